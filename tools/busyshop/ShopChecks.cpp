@@ -81,6 +81,15 @@ Stored readStored(ado::Connection &c, const Family &f)
                                                           r.value(i, 4).toString())
                                    : lineSignature(r.value(i, 1).toInt(), r.value(i, 2).toDouble(), r.value(i, 3).toString()));
     }
+    // A work order's built assembly: its receipt line ("m"), named by the
+    // work order's OrdKey.
+    if (QLatin1String(f.table) == QLatin1String("Invoice")) {
+        const ado::QueryResult m = c.query(QStringLiteral("SELECT h.InvKey, r.ProductKey, r.ToDayReceiv FROM Invoice h JOIN "
+                                                          "ReceiverDetail r ON r.RecDetKey = h.OrdKey WHERE h.TxnType = 2 AND "
+                                                          "r.ReceiverNomer = 'm'"));
+        for (qsizetype i = 0; i < m.rows; ++i)
+            s.lines[m.value(i, 0).toInt()] << lineSignature(m.value(i, 1).toInt(), m.value(i, 2).toDouble(), QStringLiteral("built"));
+    }
     for (auto it = s.lines.cbegin(); it != s.lines.cend(); ++it)
         s.signatures.insert(it.key(), signature(it.value()));
     return s;
@@ -127,6 +136,16 @@ public:
         report.checks << qMakePair(QStringLiteral("stock equals the documents' sum"), stockEqualsDocuments());
         report.checks << qMakePair(QStringLiteral("balances equal the documents' sum"), balancesEqualDocuments());
         report.checks << qMakePair(QStringLiteral("no refusal or failure in the engine's raw words"), messagesInProgramWords());
+        int documents = 0;
+        for (const Stored &s : std::as_const(m_stored))
+            documents += int(s.signatures.size());
+        report.notes << QStringLiteral("%1 committed saves followed: %2 stored as saved, %3 superseded by a later save, %4 "
+                                       "deleted after; %5 documents stored at the end")
+                            .arg(m_asSaved + m_superseded + m_deleted + m_lost)
+                            .arg(m_asSaved)
+                            .arg(m_superseded)
+                            .arg(m_deleted)
+                            .arg(documents);
         return report;
     }
 
@@ -182,12 +201,18 @@ private:
                         if (!stored(appliedTable(p.value(0)), p.value(1).toInt()))
                             deleted = true;
                     }
-                if (!deleted)
+                if (!deleted) {
+                    ++m_lost;
                     found << QStringLiteral("lost: %1 is not in the database, and nothing deleted it after").arg(describe(s));
+                } else {
+                    ++m_deleted;
+                }
                 continue;
             }
-            if (explains(s, s.table, s.key))
+            if (explains(s, s.table, s.key)) {
+                ++m_asSaved;
                 continue;
+            }
             // Another save's lines are stored: it must have ended after this
             // one began (it committed after it, or the two were refused and
             // accepted in the other order only if this one's ended first).
@@ -196,8 +221,11 @@ private:
                 if (t != &s && t->op == QLatin1String("save") && (t->committed() || t->inDoubt())
                     && t->latestEnd() > s.begun && explains(*t, s.table, s.key))
                     superseded = true;
-            if (superseded)
+            if (superseded) {
+                ++m_superseded;
                 continue;
+            }
+            ++m_lost;
             QString storedBy;
             for (const Op *t : others)
                 if (t->op == QLatin1String("save") && explains(*t, s.table, s.key))
@@ -254,6 +282,9 @@ private:
                               .arg(L(f.lineNumber), L(f.lines), L(f.table), L(f.number), extra),
                           QStringLiteral("%1 line(s) of %2 \"%3\" without their document").arg(QStringLiteral("%2"), L(f.table), QStringLiteral("%1")));
         }
+        found << rows(QStringLiteral("SELECT r.RecDetKey, r.ProductKey, r.ToDayReceiv FROM ReceiverDetail r WHERE r.ReceiverNomer = "
+                                     "'m' AND NOT EXISTS (SELECT 1 FROM Invoice h WHERE h.TxnType = 2 AND h.OrdKey = r.RecDetKey)"),
+                      QStringLiteral("built assembly line %1 (item %2, %3 built) without its work order"));
         return found;
     }
 
@@ -341,7 +372,7 @@ private:
                         "s.CustomerKey LEFT JOIN (SELECT d.ProductKey, sum(d.Quantity) AS Sold FROM InvoiceDetail d JOIN "
                         "Invoice h ON h.InvNomer = d.InvNomer WHERE (d.Status = 0 OR d.Status IS NULL) AND h.TxnType < 3 GROUP "
                         "BY d.ProductKey) o ON o.ProductKey = s.CustomerKey WHERE s.CustomerKey IN (101, 102, 103, 104, 105, "
-                        "106) AND abs(coalesce(s.On_Hand, 0) - (coalesce(r.Received, 0) - coalesce(o.Sold, 0))) > 0.0001"),
+                        "106, 107) AND abs(coalesce(s.On_Hand, 0) - (coalesce(r.Received, 0) - coalesce(o.Sold, 0))) > 0.0001"),
                     QStringLiteral("item %1: the Stock list shows %2 on hand, its documents sum to %3"));
     }
 
@@ -397,6 +428,7 @@ private:
         return found;
     }
 
+    int m_asSaved = 0, m_superseded = 0, m_deleted = 0, m_lost = 0;
     ado::Connection &m_c;
     const QList<Op> &m_ops;
     QHash<QString, Stored> m_stored;

@@ -19,6 +19,9 @@ struct CheckReport
     // Each check's name, in the order run, with what it found wrong (empty:
     // it holds).
     QList<QPair<QString, QStringList>> checks;
+    // What the checks went through (how many saves they followed, how many
+    // of those each way held).
+    QStringList notes;
     int violations() const
     {
         int n = 0;

@@ -19,6 +19,8 @@
 #include "sales/SalesConvert.h"
 #include "sales/SalesDocument.h"
 #include "sales/SalesSave.h"
+#include "workorders/WorkOrderDocument.h"
+#include "workorders/WorkOrderSave.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -53,6 +55,12 @@ QString catalogueRows()
                             "'I%1', 'I%1', 'Item %1', 'Item %1', 2, 0, 0, %2, %2, %2);")
                  .arg(i)
                  .arg(Catalogue::price(i));
+    s << QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, PODescription, "
+                        "ProdType, TaxInv, TaxPo, SalesPrice, ListPrice, YourCost) VALUES (%1, 'I%1', 'I%1', 'I%1', "
+                        "'Assembly %1', 'Assembly %1', 12, 0, 0, 40, 40, 40);")
+             .arg(Catalogue::assembly);
+    s << QStringLiteral("INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (%1, 101, 2), (%1, 102, 1);")
+             .arg(Catalogue::assembly);
     return s.join(QLatin1Char('\n'));
 }
 
@@ -61,15 +69,19 @@ namespace {
 // An advisory lock on a file of the run folder: the workstations' own
 // agreement about a sales or purchase order (see Worker::orderLock), never
 // one the program knows of. The kernel drops it when its process is killed.
+// It is only tried, never waited for: a workstation that waited for it while
+// it held the database file's shared lock (an open read) would wait for one
+// that waits for that database lock.
 class FileLock
 {
 public:
     FileLock(const QString &path, bool exclusive)
     {
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0)
-            ::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH);
+        if (m_fd >= 0 && ::flock(m_fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            m_held = true;
     }
+    bool held() const { return m_held; }
     ~FileLock()
     {
         if (m_fd >= 0)
@@ -80,6 +92,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_held = false;
 };
 
 struct Outcome
@@ -113,6 +126,7 @@ private:
     void receipt(bool edit);
     void receiveOrder();
     void payment(bool vendor, bool edit);
+    void workOrder(bool edit);
     void deleteDocument();
 
     // ---- helpers ----------------------------------------------------------
@@ -229,12 +243,18 @@ void editLines(Doc &d, QRandomGenerator &random, const QString &id, const QStrin
                const QString &priceColumn, const QString &linkColumn, const std::function<int()> &item)
 {
     auto linked = [&](int r) { return !linkColumn.isEmpty() && d.lineValue(r, linkColumn).toInt() > 0; };
+    // A document taken from an order: a line added or given another item
+    // would be counted against the order's line of its item (as the user
+    // who types it means), so only its descriptions change, or a line goes.
+    bool fromOrder = false;
+    for (int r = 0; r < d.lineCount(); ++r)
+        fromOrder = fromOrder || linked(r);
     if (d.lineCount() > 1 && random.bounded(4) == 0) {
         const int r = random.bounded(d.lineCount());
         d.deleteLine(r);
     }
     for (int r = 0; r < d.lineCount(); ++r) {
-        if (!linked(r) && random.bounded(3) == 0) {
+        if (!fromOrder && random.bounded(3) == 0) {
             if (random.bounded(2) == 0)
                 setItem(d, r, item(), quantityColumn, double(random.bounded(1, 6)), priceColumn, QString());
             else
@@ -242,7 +262,7 @@ void editLines(Doc &d, QRandomGenerator &random, const QString &id, const QStrin
         }
         d.setLineValue(r, QStringLiteral("Description"), QStringLiteral("%1/%2").arg(id).arg(r));
     }
-    if (d.lineCount() == 0 || random.bounded(4) == 0) {
+    if (d.lineCount() == 0 || (!fromOrder && random.bounded(4) == 0)) {
         const int r = d.addLine();
         setItem(d, r, item(), quantityColumn, double(random.bounded(1, 6)), priceColumn, QStringLiteral("%1/%2").arg(id).arg(r));
     }
@@ -270,6 +290,10 @@ void Worker::salesDocument(const QString &regim, bool edit)
     d.message = [messages](const QString &text, const QString &title) { *messages << title + QStringLiteral(": ") + text; };
     if (!d.Form_Load())
         return;
+    // Claimed while it was being read: what was read may already be taken
+    // into an invoice, and an edit of it would be the user's own choice.
+    if (edit && regim == QLatin1String("Order") && claimed(table, key))
+        return;
     const QString id = nextId();
     if (edit) {
         if (d.lineCount() == 0 && d.headerText(QStringLiteral("InvNomer")).isEmpty())
@@ -285,10 +309,14 @@ void Worker::salesDocument(const QString &regim, bool edit)
                     QStringLiteral("%1/%2").arg(id).arg(r));
         }
     }
-    // Thinking at the keyboard, so that other workstations save meanwhile.
-    QThread::msleep(m_random.bounded(0, 30));
-    if (edit && regim == QLatin1String("Order"))
+    // Thinking at the keyboard, so that other workstations save meanwhile;
+    // now and then a window is left open a while.
+    QThread::msleep(m_random.bounded(5) == 0 ? m_random.bounded(100, 400) : m_random.bounded(0, 30));
+    if (edit && regim == QLatin1String("Order")) {
         lock = orderLock(table, key, false);
+        if (!lock->held())
+            return; // being taken into an invoice: this edit is closed unsaved
+    }
     journaled(QStringLiteral("save"), regim, table, key, id, [&] { return documentLines(d, QStringLiteral("Quantity")); },
               [&] {
                   Sales::SalesSave save(d);
@@ -318,7 +346,7 @@ void Worker::invoiceOrder()
     if (order < 0)
         return;
     const auto lock = orderLock(QStringLiteral("SOrder"), order, true);
-    if (!claim(QStringLiteral("SOrder"), order))
+    if (!lock->held() || !claim(QStringLiteral("SOrder"), order))
         return;
     auto messages = std::make_shared<QStringList>();
     Sales::SalesDocument d;
@@ -408,7 +436,7 @@ void Worker::purchaseOrder(bool edit)
     d.pbNew = key < 0;
     d.message = [messages](const QString &text, const QString &title) { *messages << title + QStringLiteral(": ") + text; };
     d.askDeleteGroup = [] { return true; };
-    if (!d.Form_Load())
+    if (!d.Form_Load() || (edit && claimed(QStringLiteral("POrder"), key)))
         return;
     const QString id = nextId();
     if (edit) {
@@ -426,8 +454,11 @@ void Worker::purchaseOrder(bool edit)
         }
     }
     QThread::msleep(m_random.bounded(0, 30));
-    if (edit)
+    if (edit) {
         lock = orderLock(QStringLiteral("POrder"), key, false);
+        if (!lock->held())
+            return;
+    }
     journaled(QStringLiteral("save"), QStringLiteral("POrder"), QStringLiteral("POrder"), key, id,
               [&] { return documentLines(d, QStringLiteral("Quantity")); },
               [&] {
@@ -517,7 +548,7 @@ void Worker::receiveOrder()
     if (order < 0)
         return;
     const auto lock = orderLock(QStringLiteral("POrder"), order, true);
-    if (!claim(QStringLiteral("POrder"), order))
+    if (!lock->held() || !claim(QStringLiteral("POrder"), order))
         return;
     auto messages = std::make_shared<QStringList>();
     Purchasing::ReceiverDocument d;
@@ -536,6 +567,70 @@ void Worker::receiveOrder()
         return;
     journaled(QStringLiteral("save"), QStringLiteral("ReceiverFromPOrder"), QStringLiteral("Receiver"), -1, id,
               [&] { return documentLines(d, QStringLiteral("ToDayReceiv")); }, [&] { return saveReceipt(d, messages); });
+}
+
+// ---- work orders --------------------------------------------------------------
+
+void Worker::workOrder(bool edit)
+{
+    int key = -1;
+    if (edit) {
+        key = pick(QStringLiteral("SELECT InvKey FROM Invoice WHERE TxnType = 2"));
+        if (key < 0)
+            return;
+    }
+    auto messages = std::make_shared<QStringList>();
+    WorkOrders::WorkOrderDocument d;
+    d.pbRegim = QStringLiteral("WorkOrder");
+    d.pbInvKey = key;
+    d.pbNew = key < 0;
+    d.pbManufacture = true;
+    d.message = [messages](const QString &text, const QString &title) { *messages << title + QStringLiteral(": ") + text; };
+    // "Replace the assembly's components?": No, its bill of materials stays.
+    d.ask = [](const QString &, const QString &) { return false; };
+    if (!d.Form_Load())
+        return;
+    const QString id = nextId();
+    if (edit) {
+        if (d.lineCount() == 0 && d.headerText(QStringLiteral("InvNomer")).isEmpty())
+            return;
+        editLines(d, m_random, id, QStringLiteral("Quantity"), QStringLiteral("UnitPrice"), QString(), [this] { return item(); });
+    } else {
+        d.pbProductKey = Catalogue::assembly;
+        d.txtProductNomer = QStringLiteral("I%1").arg(Catalogue::assembly);
+        d.txtProductName = QStringLiteral("Assembly %1").arg(Catalogue::assembly);
+        d.txtPrice = QStringLiteral("40");
+        const int count = m_random.bounded(1, 4);
+        for (int n = 0; n < count; ++n) {
+            const int r = n < d.lineCount() ? n : d.addLine();
+            setItem(d, r, item(), QStringLiteral("Quantity"), quantity(), QStringLiteral("UnitPrice"),
+                    QStringLiteral("%1/%2").arg(id).arg(r));
+        }
+    }
+    d.txtQuantity = QString::number(m_random.bounded(1, 4));
+    QThread::msleep(m_random.bounded(0, 30));
+    // The built assembly counts as a line of its own: the work order's
+    // receipt line ("m") of the quantity built.
+    auto lines = [&] {
+        QString components = documentLines(d, QStringLiteral("Quantity"));
+        QStringList all = components.isEmpty() ? QStringList() : components.split(QLatin1Char(';'));
+        all << lineSignature(Catalogue::assembly, d.txtQuantity.toDouble(), QStringLiteral("built"));
+        return signature(all);
+    };
+    journaled(QStringLiteral("save"), QStringLiteral("WorkOrder"), QStringLiteral("Invoice"), key, id, lines, [&] {
+        WorkOrders::WorkOrderSave save(d);
+        WorkOrders::WorkOrderSaveRequest request;
+        request.numberText = d.headerText(QStringLiteral("InvNomer"));
+        const WorkOrders::WorkOrderSave::Outcome o = save.run(request);
+        Outcome out;
+        out.outcome = o == WorkOrders::WorkOrderSave::Outcome::Saved     ? QStringLiteral("saved")
+                      : o == WorkOrders::WorkOrderSave::Outcome::Refused ? QStringLiteral("refused")
+                                                                         : QStringLiteral("failed");
+        out.key = d.pbInvKey;
+        out.number = d.headerText(QStringLiteral("InvNomer"));
+        out.message = messages->join(QStringLiteral(" / "));
+        return out;
+    });
 }
 
 // ---- payments ---------------------------------------------------------------
@@ -650,6 +745,7 @@ void Worker::deleteDocument()
     static const Kind kinds[] = {
         {"Invoice", "Invoice", "SELECT InvKey FROM Invoice WHERE TxnType = 0", "SELECT InvNomer FROM Invoice WHERE InvKey = ?"},
         {"SaleReceipt", "Invoice", "SELECT InvKey FROM Invoice WHERE TxnType = 1", "SELECT InvNomer FROM Invoice WHERE InvKey = ?"},
+        {"WorkOrder", "Invoice", "SELECT InvKey FROM Invoice WHERE TxnType = 2", "SELECT InvNomer FROM Invoice WHERE InvKey = ?"},
         {"Order", "SOrder", "SELECT InvKey FROM SOrder", "SELECT InvNomer FROM SOrder WHERE InvKey = ?"},
         {"POrder", "POrder", "SELECT POrdKey FROM POrder", "SELECT POrdNomer FROM POrder WHERE POrdKey = ?"},
         {"Receiver", "Receiver", "SELECT ReceiverKey FROM Receiver WHERE TxnType IS NULL OR TxnType <> 4",
@@ -671,7 +767,7 @@ void Worker::deleteDocument()
     const bool order = table == QLatin1String("SOrder") || table == QLatin1String("POrder");
     if (order) {
         lock = orderLock(table, key, true);
-        if (claimed(table, key))
+        if (!lock->held() || claimed(table, key))
             return;
     }
     QThread::msleep(m_random.bounded(0, 30));
@@ -681,6 +777,9 @@ void Worker::deleteDocument()
         row.regim = QString::fromLatin1(k.regim);
         row.key = key;
         row.number = number;
+        // A work order's list row carries the key of its built assembly's line.
+        if (row.regim == QLatin1String("WorkOrder"))
+            row.ordKey = Module1::mConn->scalar(QStringLiteral("SELECT OrdKey FROM Invoice WHERE InvKey = ?"), {key});
         auto messages = std::make_shared<QStringList>();
         DocumentDelete::Dialog dialog;
         dialog.askYesNo = [messages](const QString &) { return true; };
@@ -731,6 +830,8 @@ int Worker::run()
         {3, [this] { payment(false, true); }},
         {5, [this] { payment(true, false); }},
         {2, [this] { payment(true, true); }},
+        {3, [this] { workOrder(false); }},
+        {2, [this] { workOrder(true); }},
         {9, [this] { deleteDocument(); }},
     };
     int total = 0;

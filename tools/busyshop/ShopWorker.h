@@ -26,6 +26,8 @@ struct Catalogue
     static constexpr int customers[] = {201, 202, 203};
     static constexpr int vendors[] = {301, 302};
     static constexpr int items[] = {101, 102, 103, 104, 105, 106};
+    // An assembly that work orders build of the items.
+    static constexpr int assembly = 107;
     static double price(int item) { return double(item - 100) * 2.5; }
 };
 

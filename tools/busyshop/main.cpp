@@ -201,10 +201,10 @@ void BusyShop::tearDown(bool passed)
         out() << "The run folder (journals, workstations' output) is kept: " << folder << Qt::endl;
         if (engine == QLatin1String("file"))
             out() << "The database file is kept: " << m_file << Qt::endl;
-        else if (keep)
+        else
             out() << "The server database is kept: " << m_login.database << Qt::endl;
     }
-    if (engine != QLatin1String("file") && !keep) {
+    if (engine != QLatin1String("file") && !keep && passed) {
         try {
             ServerAdmin::dropDatabase(m_login, m_login.database);
         } catch (const std::exception &e) {
@@ -313,6 +313,8 @@ int BusyShop::run()
     if (!hung.isEmpty())
         report.checks.prepend(qMakePair(QStringLiteral("every workstation stopped within two minutes of the end"),
                                         QStringList{QStringLiteral("still running: ") + hung.join(QStringLiteral(", "))}));
+    for (const QString &note : std::as_const(report.notes))
+        out() << note << Qt::endl;
     out() << "Checks:" << Qt::endl;
     for (const auto &check : std::as_const(report.checks)) {
         out() << (check.second.isEmpty() ? "  ok    " : "  FAIL  ") << check.first;
