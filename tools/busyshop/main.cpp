@@ -18,6 +18,7 @@
 #include "database/admin/ServerAdmin.h"
 #include "database/schema/DatabaseFile.h"
 #include "database/upgrade/SchemaUpgrade.h"
+#include "platform/Argon2.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
@@ -142,6 +143,11 @@ bool BusyShop::setUp()
     try {
         if (engine == QLatin1String("file")) {
             m_file = database.isEmpty() ? QDir(folder).filePath(QStringLiteral("shop.idb")) : QFileInfo(database).absoluteFilePath();
+            // The file's password hash at the cheapest limits: each
+            // workstation started again checks it when it opens the file, and
+            // at the program's own limits that check took a busy machine
+            // seconds, most of a killed workstation's short life.
+            Argon2::setLimits(Argon2::cheapestLimits());
             QString error;
             if (!DatabaseFile::createFromTemplate(m_file, DatabaseFile::defaultPassword(), &error)) {
                 out() << "The database file could not be made: " << error << Qt::endl;
