@@ -132,6 +132,10 @@ private:
     // ---- helpers ----------------------------------------------------------
     QString nextId() { return QStringLiteral("%1n%2").arg(m_setup.name).arg(++m_sequence); }
     int pick(const QString &sql, const QVariantList &params = {});
+    // One of the newest orders nobody has taken into a document yet: the
+    // workstations that invoice (receive) orders and those that edit them
+    // work on the same few, so that they meet.
+    int pickOpenOrder(const QString &table);
     int item() { return Catalogue::items[m_random.bounded(int(std::size(Catalogue::items)))]; }
     int customer() { return Catalogue::customers[m_random.bounded(int(std::size(Catalogue::customers)))]; }
     int vendor() { return Catalogue::vendors[m_random.bounded(int(std::size(Catalogue::vendors)))]; }
@@ -195,6 +199,17 @@ int Worker::pick(const QString &sql, const QVariantList &params)
     if (r.rows == 0)
         return -1;
     return r.value(m_random.bounded(int(r.rows)), 0).toInt();
+}
+
+int Worker::pickOpenOrder(const QString &table)
+{
+    const QString key = table == QLatin1String("SOrder") ? QStringLiteral("InvKey") : QStringLiteral("POrdKey");
+    const ado::QueryResult r = Module1::mConn->query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC").arg(key, table));
+    QList<int> open;
+    for (qsizetype i = 0; i < r.rows && open.size() < 3; ++i)
+        if (!claimed(table, r.value(i, 0).toInt()))
+            open << r.value(i, 0).toInt();
+    return open.isEmpty() ? -1 : open.at(m_random.bounded(int(open.size())));
 }
 
 // ---- sales documents ------------------------------------------------------
@@ -274,7 +289,7 @@ void Worker::salesDocument(const QString &regim, bool edit)
     int key = -1;
     std::unique_ptr<FileLock> lock;
     if (edit) {
-        key = regim == QLatin1String("Order") ? pick(QStringLiteral("SELECT InvKey FROM SOrder"))
+        key = regim == QLatin1String("Order") ? pickOpenOrder(table)
                                               : pick(QStringLiteral("SELECT InvKey FROM Invoice WHERE TxnType = ?"),
                                                      {regim == QLatin1String("Invoice") ? 0 : 1});
         if (key < 0)
@@ -337,12 +352,7 @@ void Worker::salesDocument(const QString &regim, bool edit)
 
 void Worker::invoiceOrder()
 {
-    int order = -1;
-    for (int attempt = 0; attempt < 5 && order < 0; ++attempt) {
-        const int k = pick(QStringLiteral("SELECT InvKey FROM SOrder"));
-        if (k > 0 && !claimed(QStringLiteral("SOrder"), k))
-            order = k;
-    }
+    const int order = pickOpenOrder(QStringLiteral("SOrder"));
     if (order < 0)
         return;
     const auto lock = orderLock(QStringLiteral("SOrder"), order, true);
@@ -426,8 +436,8 @@ void Worker::purchaseOrder(bool edit)
     int key = -1;
     std::unique_ptr<FileLock> lock;
     if (edit) {
-        key = pick(QStringLiteral("SELECT POrdKey FROM POrder"));
-        if (key < 0 || claimed(QStringLiteral("POrder"), key))
+        key = pickOpenOrder(QStringLiteral("POrder"));
+        if (key < 0)
             return;
     }
     auto messages = std::make_shared<QStringList>();
@@ -453,7 +463,7 @@ void Worker::purchaseOrder(bool edit)
                     QStringLiteral("%1/%2").arg(id).arg(r));
         }
     }
-    QThread::msleep(m_random.bounded(0, 30));
+    QThread::msleep(m_random.bounded(5) == 0 ? m_random.bounded(100, 400) : m_random.bounded(0, 30));
     if (edit) {
         lock = orderLock(QStringLiteral("POrder"), key, false);
         if (!lock->held())
@@ -539,12 +549,7 @@ void Worker::receipt(bool edit)
 
 void Worker::receiveOrder()
 {
-    int order = -1;
-    for (int attempt = 0; attempt < 5 && order < 0; ++attempt) {
-        const int k = pick(QStringLiteral("SELECT POrdKey FROM POrder"));
-        if (k > 0 && !claimed(QStringLiteral("POrder"), k))
-            order = k;
-    }
+    const int order = pickOpenOrder(QStringLiteral("POrder"));
     if (order < 0)
         return;
     const auto lock = orderLock(QStringLiteral("POrder"), order, true);
