@@ -3,6 +3,7 @@
 #include "core/DocumentKind.h"
 #include "core/EventLog.h"
 #include "core/Money.h"
+#include "core/PaymentLocks.h"
 #include "platform/ado/Transaction.h"
 
 #include <QDateTime>
@@ -20,29 +21,28 @@ struct Kind
     DocumentKind kind;
     const char *linesTable; // empty: no lines
     const char *linesNumber;
-    const char *paymentsView; // empty: no payments check
-    const char *sentence;
+    const char *sentence; // the refusal while payments apply the document; empty: the general one
 };
 
 // What a deletion takes per kind, in the lists' kinds.
 const Kind kKinds[] = {
-    {DocumentKind::Invoice, "InvoiceDetail", "InvNomer", "PaymentDetaili",
+    {DocumentKind::Invoice, "InvoiceDetail", "InvNomer",
      "You can not delete this invoice. You should at first delete appropriate Payments:"},
-    {DocumentKind::SaleReceipt, "InvoiceDetail", "InvNomer", "", ""},
-    {DocumentKind::WorkOrder, "InvoiceDetail", "InvNomer", "", ""},
-    {DocumentKind::Transfer, "InvoiceDetail", "InvNomer", "", ""},
-    {DocumentKind::Order, "OrderDetail", "InvNomer", "PaymentDetailO",
+    {DocumentKind::SaleReceipt, "InvoiceDetail", "InvNomer", ""},
+    {DocumentKind::WorkOrder, "InvoiceDetail", "InvNomer", ""},
+    {DocumentKind::Transfer, "InvoiceDetail", "InvNomer", ""},
+    {DocumentKind::Order, "OrderDetail", "InvNomer",
      "You can not delete this order. You should at first delete appropriate Payments:"},
-    {DocumentKind::Estimate, "EstimateDetail", "InvNomer", "", ""},
-    {DocumentKind::POrder, "POrderDetail", "POrdNomer", "PaymentDetailVenO",
+    {DocumentKind::Estimate, "EstimateDetail", "InvNomer", ""},
+    {DocumentKind::POrder, "POrderDetail", "POrdNomer",
      "You can not delete this Purchase order. You should at first delete appropriate Payments:"},
-    {DocumentKind::Receiver, "ReceiverDetail", "ReceiverNomer", "PaymentDetailVenR",
+    {DocumentKind::Receiver, "ReceiverDetail", "ReceiverNomer",
      "You can not delete this Receiving List. You should at first delete appropriate Payments:"},
-    {DocumentKind::Adjustment, "ReceiverDetail", "ReceiverNomer", "", ""},
-    {DocumentKind::Payment, "PaymentDetail", "PaymentNomer", "", ""},
-    {DocumentKind::PaymentVen, "PaymentDetailVen", "PaymentNomer", "", ""},
-    {DocumentKind::CustomerRMA, "", "", "", ""},
-    {DocumentKind::VendorRMA, "", "", "", ""},
+    {DocumentKind::Adjustment, "ReceiverDetail", "ReceiverNomer", ""},
+    {DocumentKind::Payment, "PaymentDetail", "PaymentNomer", ""},
+    {DocumentKind::PaymentVen, "PaymentDetailVen", "PaymentNomer", ""},
+    {DocumentKind::CustomerRMA, "", "", ""},
+    {DocumentKind::VendorRMA, "", "", ""},
 };
 
 const Kind *kindOf(std::optional<DocumentKind> documentKind)
@@ -56,6 +56,46 @@ const Kind *kindOf(std::optional<DocumentKind> documentKind)
 QString L(const char *text)
 {
     return QString::fromLatin1(text);
+}
+
+// The payment lines that can apply a document of a header table: every one
+// of them goes with the document or keeps it, whatever its status.
+struct AppliedLines
+{
+    const char *lineTable;
+    const char *payment; // the lines' Payment
+    const char *paymentTable;
+    bool vendor;
+};
+
+std::optional<AppliedLines> appliedLinesOf(const DocumentKindFacts &facts)
+{
+    static const struct
+    {
+        const char *table;
+        AppliedLines lines;
+    } kApplied[] = {
+        {"Invoice", {"PaymentDetail", "Invoice", "Payment", false}},
+        {"SOrder", {"PaymentDetail", "Order", "Payment", false}},
+        {"Receiver", {"PaymentDetailVen", "Receive", "PaymentVen", true}},
+        {"POrder", {"PaymentDetailVen", "POrder", "PaymentVen", true}},
+    };
+    for (const auto &a : kApplied)
+        if (QLatin1String(a.table) == QLatin1String(facts.table))
+            return a.lines;
+    return std::nullopt;
+}
+
+// The payments whose lines apply the document.
+QStringList payingNumbers(ado::Connection &c, const AppliedLines &a, int key)
+{
+    const ado::QueryResult r = c.query(
+        QStringLiteral("select distinct PaymentNomer from %1 where Payment=? and InvKey=? order by PaymentNomer").arg(L(a.lineTable)),
+        {QString::fromLatin1(a.payment), key});
+    QStringList out;
+    for (qsizetype i = 0; i < r.rows; ++i)
+        out << r.value(i, 0).toString();
+    return out;
 }
 
 QString dateText(const QVariant &value)
@@ -78,10 +118,10 @@ bool handles(const QString &regim)
     return kindOf(documentKindFromName(regim)) != nullptr;
 }
 
-QString paymentLines(const QString &sentence, ado::Connection &connection, const QString &view, int key)
+namespace {
+
+QString listing(const QString &sentence, const ado::QueryResult &r)
 {
-    const ado::QueryResult r = connection.query(
-        QStringLiteral("select PaymentNomer,Date,PaidAmount from ") + view + QStringLiteral(" where InvKey=?"), {key});
     if (r.rows == 0)
         return QString();
     QString message = sentence + QStringLiteral("\r\n");
@@ -90,6 +130,23 @@ QString paymentLines(const QString &sentence, ado::Connection &connection, const
                    + QStringLiteral(" Amount: ") + Money::text(r.value(i, 2).toDouble(), 2, QLocale(), false) + QStringLiteral("\r\n");
     }
     return message;
+}
+
+// Every payment line applying the document, live or not.
+QString appliedListing(const QString &sentence, ado::Connection &c, const AppliedLines &a, int key)
+{
+    return listing(sentence, c.query(QStringLiteral("select PaymentNomer,Date,PaidAmount from %1 where Payment=? and InvKey=? "
+                                                    "order by PayDetKey")
+                                         .arg(L(a.lineTable)),
+                                     {QString::fromLatin1(a.payment), key}));
+}
+
+}
+
+QString paymentLines(const QString &sentence, ado::Connection &connection, const QString &view, int key)
+{
+    return listing(sentence, connection.query(
+                                 QStringLiteral("select PaymentNomer,Date,PaidAmount from ") + view + QStringLiteral(" where InvKey=?"), {key}));
 }
 
 Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
@@ -112,19 +169,27 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
         return Outcome::Refused;
     }
 
-    QStringList payments;
-    if (*k->paymentsView) {
-        const QString message = paymentLines(L(k->sentence), c, L(k->paymentsView), row.key);
+    // Payments that apply the document refuse its deletion, or, for an
+    // invoice, go with it when the user says so. The question is asked before
+    // the transaction (no lock waits on a person); the transaction reads the
+    // lines again and deletes only what the user agreed to.
+    const std::optional<AppliedLines> applied = appliedLinesOf(facts);
+    const bool takesPayments = documentKind == DocumentKind::Invoice && !row.fromTicket;
+    const QString sentence = *k->sentence ? L(k->sentence)
+                                          : QStringLiteral("You can not delete this document. You should at first delete "
+                                                           "appropriate Payments:");
+    QStringList agreed;
+    if (applied) {
+        const QString message = appliedListing(sentence, c, *applied, row.key);
         if (!message.isEmpty()) {
-            if (documentKind != DocumentKind::Invoice || row.fromTicket) {
+            if (!takesPayments) {
                 dialog.inform(message);
                 return Outcome::Refused;
             }
+            // The payments the question names, read with it.
+            agreed = payingNumbers(c, *applied, row.key);
             if (!dialog.askYesNo(message + QStringLiteral("\r\n Do you want delete all payments associated  with this invoice?")))
                 return Outcome::Cancelled;
-            const ado::QueryResult r = c.query(QStringLiteral("select distinct PaymentNomer from PaymentDetaili where InvKey=?"), {row.key});
-            for (qsizetype i = 0; i < r.rows; ++i)
-                payments << r.value(i, 0).toString();
         }
     }
 
@@ -164,12 +229,44 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
     }
 
     ado::Transaction transaction(c);
-    // Only this invoice's lines of its payments go; a payment that pays other
-    // documents too keeps its header and those lines, one left without lines goes.
+    // The document first, then its payments, in the one order of every
+    // writer of payments (PaymentLocks): a payment saved at the same moment
+    // is either stored before the lines are read here, or finds the document
+    // gone and is refused.
+    if (documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen) {
+        const bool vendor = documentKind == DocumentKind::PaymentVen;
+        const QList<PaymentLocks::Applied> documents = PaymentLocks::appliedBy(c, vendor, number);
+        PaymentLocks::lock(c, documents, vendor, {number});
+        // A line moved meanwhile to a document not yet held.
+        PaymentLocks::lock(c, PaymentLocks::appliedBy(c, vendor, number), vendor, {});
+    } else {
+        PaymentLocks::lockDocument(c, k->kind, row.key);
+    }
+    QStringList payments;
+    if (applied) {
+        payments = payingNumbers(c, *applied, row.key);
+        bool asked = true;
+        for (const QString &p : std::as_const(payments))
+            asked = asked && agreed.contains(p);
+        if (!payments.isEmpty() && (!takesPayments || !asked)) {
+            const QString message = appliedListing(sentence, c, *applied, row.key);
+            transaction.rollback();
+            dialog.inform(takesPayments ? QStringLiteral("Payments of this invoice were entered on another workstation "
+                                                         "while you were asked. Nothing was deleted.\r\n")
+                                              + message
+                                        : message);
+            return Outcome::Refused;
+        }
+        PaymentLocks::lock(c, {}, applied->vendor, payments);
+    }
+    // Only this document's lines of its payments go; a payment that pays
+    // other documents too keeps its header and those lines, one left without
+    // lines goes.
     for (const QString &p : std::as_const(payments)) {
-        c.Execute(QStringLiteral("delete from PaymentDetail where PaymentNomer=? and Payment='Invoice' and InvKey=?"), {p, row.key});
-        c.Execute(QStringLiteral("delete from Payment where PaymentNomer=? and not exists "
-                                 "(select 1 from PaymentDetail where PaymentDetail.PaymentNomer=?)"),
+        c.Execute(QStringLiteral("delete from %1 where PaymentNomer=? and Payment=? and InvKey=?").arg(L(applied->lineTable)),
+                  {p, QString::fromLatin1(applied->payment), row.key});
+        c.Execute(QStringLiteral("delete from %1 where PaymentNomer=? and not exists (select 1 from %2 where %2.PaymentNomer=?)")
+                      .arg(L(applied->paymentTable), L(applied->lineTable)),
                   {p, p});
     }
     for (const WorkOrder &w : std::as_const(workOrders)) {

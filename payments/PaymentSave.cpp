@@ -6,6 +6,7 @@
 #include "core/Money.h"
 #include "core/NumberedWrite.h"
 #include "core/Numbering.h"
+#include "core/PaymentLocks.h"
 #include "core/Session.h"
 #include "payments/PaymentDocument.h"
 #include "platform/ado/Connection.h"
@@ -110,7 +111,17 @@ PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templa
         if (r.rows > 0 && ownProposal) {
             number = nextNumber();
         } else if (r.rows > 0 && (d.pbNew || qint64(Module1::NzDouble(r.value(r.rows - 1, 0))) != ownKey)) {
-            refuse(numberInUse(), numberTitle, 1);
+            // A stored payment deleted on another workstation, whose number a
+            // new payment has taken since, is told so.
+            const QString overtaken =
+                wasNew ? QString()
+                       : DocumentRevision::check(*conn, DocumentRevision::loaded(d.vendor() ? DocumentKind::PaymentVen
+                                                                                             : DocumentKind::Payment,
+                                                                                  ownKey, Module1::NzText(d.header(QStringLiteral("PaymentNomer"))).toString().trimmed(), *d.rs));
+            if (!overtaken.isEmpty())
+                refuse(overtaken, QStringLiteral("Payment Update"), -1);
+            else
+                refuse(numberInUse(), numberTitle, 1);
             return Outcome::Refused;
         }
     }
@@ -135,7 +146,10 @@ PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templa
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
     NumberedWrite::Steps steps;
-    steps.recheck = [this] { return overtakenBalance(); };
+    steps.recheck = [this] {
+        const QString gone = lockDocuments();
+        return gone.isEmpty() ? overtakenBalance() : gone;
+    };
     steps.recheckTitle = QStringLiteral("Payment Update");
     steps.write = [&] { write(number); };
     steps.giveBack = giveBack;
@@ -176,11 +190,58 @@ PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templa
     return Outcome::Saved;
 }
 
+QString PaymentSave::lockDocuments()
+{
+    PaymentDocument &d = m_doc;
+    ado::Connection &c = *Module1::mConn;
+    const bool isNew = d.pbNew || d.headerNew || d.paymentKey() <= 0;
+    // The documents of the stored lines: a line that goes or changes changes
+    // what they were paid.
+    QList<PaymentLocks::Applied> documents;
+    QHash<qint64, QPair<QString, qint64>> storedLines; // PayDetKey → the document it applies as stored
+    if (!isNew) {
+        const ado::QueryResult r = c.query(
+            QStringLiteral("SELECT PayDetKey, Payment, InvKey, InvNomer FROM %1 WHERE PaymentNomer = ?").arg(lineTableOf(d.pbRegim)),
+            {m_storedNumber});
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const PaymentLocks::Applied a{r.value(i, 1).toString(), r.value(i, 2).toLongLong(), r.value(i, 3).toString()};
+            storedLines.insert(r.value(i, 0).toLongLong(), {a.kind.trimmed().toLower(), a.key});
+            documents << a;
+        }
+    }
+    QList<PaymentLocks::Applied> lines;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        const PaymentLocks::Applied a{Module1::NzText(d.lineValue(row, PayCol::Payment)).toString(),
+                                      qint64(d.lineNumber(row, PayCol::InvKey)),
+                                      Module1::NzText(d.lineValue(row, PayCol::InvNomer)).toString().trimmed()};
+        lines << a;
+        documents << a;
+    }
+    PaymentLocks::lock(c, documents, d.vendor(), isNew ? QStringList() : QStringList{m_storedNumber});
+    // A document applied since the line was stored (or by a new line) must
+    // still be stored: another workstation may have deleted it meanwhile.
+    const QList<qint64> keys = d.storedKeys();
+    for (int row = 0; row < lines.size(); ++row) {
+        const PaymentLocks::Applied &a = lines[row];
+        const std::optional<DocumentKind> kind = PaymentLocks::documentOf(a.kind);
+        if (!kind || a.key <= 0)
+            continue;
+        const qint64 lineKey = qint64(d.lineNumber(row, PayCol::PayDetKey));
+        if (lineKey > 0 && keys.contains(lineKey)
+            && storedLines.value(lineKey) == QPair<QString, qint64>(a.kind.trimmed().toLower(), a.key))
+            continue;
+        if (!PaymentLocks::stored(c, a))
+            return QStringLiteral("%1 %2 was deleted on another workstation after it was applied to this payment. "
+                                  "Nothing was saved. Delete its line from the payment and save again.")
+                .arg(DocumentRevision::kindWord(*kind), a.number);
+    }
+    return {};
+}
+
 QString PaymentSave::overtakenBalance()
 {
     PaymentDocument &d = m_doc;
     const ado::ConnectionPtr conn = Module1::mConn;
-    const bool server = conn->engine() == ado::Engine::PostgreSQL;
     struct Source
     {
         const char *kind, *table, *key, *view, *word;
@@ -210,11 +271,9 @@ QString PaymentSave::overtakenBalance()
         const QString applied = QLatin1String(s ? s->kind : "") + u':' + QString::number(documentKey);
         if (!s || !d.appliedBalances.contains(applied))
             continue;
-        const QString table = QLatin1String(s->table), key = QLatin1String(s->key);
-        // The document's row is locked until the commit: a payment saved on
-        // another workstation waits here and then reads this one's lines.
-        if (server)
-            conn->query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(key, table), {documentKey});
+        // The document's row is locked until the commit (lockDocuments): a
+        // payment saved on another workstation waits for it and then reads
+        // this one's lines.
         const QString rate = s->convert ? QStringLiteral("ExchangeRate") : QStringLiteral("1 AS ExchangeRate");
         const ado::QueryResult r = conn->query(
             QStringLiteral("select BalanceDue, %1 from %2 where InvKey = ?").arg(rate, QLatin1String(s->view)), {documentKey});

@@ -19,7 +19,9 @@
 // has lowered its open balance since the line was filled, so that an amount
 // that fitted the balance the window showed no longer fits, the save is
 // refused. An amount typed above the balance the window showed is stored as
-// typed, as before. The unique index on PaymentNomer stops two
+// typed, as before. A document a line applies since it was stored (or a new
+// line's) that another workstation deleted meanwhile refuses the save too,
+// and the window keeps what was typed. The unique index on PaymentNomer stops two
 // workstations from storing one number twice: the later save is refused
 // with the same message as a number found in use.
 namespace Payments {
@@ -49,6 +51,11 @@ private:
     Outcome runSteps(const QString &numberText, int templateKey);
     bool refuse(const QString &text, const QString &title, int focus);
     void write(const QString &number);
+    // Locks the documents the payment's lines apply (as stored and as they
+    // stand), then the payment, in the one order of PaymentLocks; the refusal
+    // for a document applied since its line was stored that another
+    // workstation deleted meanwhile; empty when there is none.
+    QString lockDocuments();
     // The refusal for a newly applied document whose open balance another
     // payment has lowered meanwhile; empty when there is none.
     QString overtakenBalance();

@@ -168,7 +168,17 @@ QString numberRefusal(ado::Connection &c, const Ticket &ticket)
         return QStringLiteral("You must enter Return ticket Number");
     const ado::QueryResult r =
         c.query(QStringLiteral("select InvKey from CustomerRMA where InvNomer = ? and InvKey <> ?"), {number, ticket.key});
-    return r.rows > 0 ? usedNumberMessage() : QString();
+    if (r.rows == 0)
+        return QString();
+    // A stored ticket deleted on another workstation, whose number a new
+    // ticket has taken since, is told so.
+    if (ticket.key > 0) {
+        const QString overtaken =
+            DocumentRevision::check(c, DocumentRevision::Loaded{DocumentKind::CustomerRMA, ticket.key, ticket.number, ticket.revision, 0});
+        if (!overtaken.isEmpty())
+            return overtaken;
+    }
+    return usedNumberMessage();
 }
 
 void saveTicket(ado::Connection &c, Ticket &ticket, QList<Link> &links)

@@ -122,7 +122,13 @@ POrderSave::Outcome POrderSave::runSteps(const POrderSaveRequest &req)
             if (ownProposal) {
                 nomer = Module1::NextPOrderNumber().trimmed();
             } else if (d.pbNew || int(poNumber(r.value(u"POrdKey"))) != d.pbPOrdKey) {
-                refuse(exists, QStringLiteral("POrder Number"), 1);
+                // A stored order deleted on another workstation, whose number
+                // a new order has taken since, is told so.
+                const QString overtaken = d.pbNew ? QString() : DocumentRevision::check(*conn, loadedOrder(d));
+                if (!overtaken.isEmpty())
+                    refuse(overtaken, QStringLiteral("POrder Update"), -1);
+                else
+                    refuse(exists, QStringLiteral("POrder Number"), 1);
                 return Outcome::Refused;
             }
         }

@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverSave.h"
 #include "platform/ado/Transaction.h"
+#include "core/PaymentLocks.h"
 #include "core/DocumentRevision.h"
 #include "core/NumberedWrite.h"
 #include "core/Numbering.h"
@@ -152,7 +153,13 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
         if (r.rows > 0 && ownProposal) {
             nomer = Module1::NextReceiverNumber().trimmed();
         } else if (r.rows > 0 && (d.pbNew || int(saveNumber(r.value(r.rows - 1, 0))) != d.pbReceiverKey)) {
-            refuse(exists, numberTitle, 1);
+            // A stored receipt deleted on another workstation, whose number a
+            // new receipt has taken since, is told so.
+            const QString overtaken = d.pbNew ? QString() : DocumentRevision::check(*conn, loadedReceipt(d));
+            if (!overtaken.isEmpty())
+                refuse(overtaken, QStringLiteral("Receiver"), -1);
+            else
+                refuse(exists, numberTitle, 1);
             return Outcome::Refused;
         }
     }
@@ -479,10 +486,19 @@ void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
     Module1::writeLogRow(QStringLiteral("Receiving"), nomer, logText);
 
     if (movePayments) {
+        // The receipt and its order, then their payments, before the lines
+        // move (the one order of PaymentLocks): the lines read are those no
+        // other writer can change until the commit.
+        PaymentLocks::lock(*conn, {{QStringLiteral("Receive"), d.pbReceiverKey, {}}, {QStringLiteral("POrder"), pordKey, {}}},
+                           true, {});
         const ado::QueryResult pay = conn->query(
-            QStringLiteral("SELECT PayDetKey, PaidAmount FROM PaymentDetailVen WHERE Payment='POrder' AND InvKey=? "
-                           "ORDER BY PayDetKey"),
+            QStringLiteral("SELECT PayDetKey, PaidAmount, PaymentNomer FROM PaymentDetailVen WHERE Payment='POrder' AND "
+                           "InvKey=? ORDER BY PayDetKey"),
             {pordKey});
+        QStringList numbers;
+        for (qsizetype i = 0; i < pay.rows; ++i)
+            numbers << pay.value(i, 2).toString();
+        PaymentLocks::lock(*conn, {}, true, numbers);
         double balance = d.headerNumber(QStringLiteral("BalanceDue"));
         for (qsizetype i = 0; i < pay.rows; ++i) {
             conn->Execute(QStringLiteral("UPDATE PaymentDetailVen SET Payment='Receive', InvKey=?, InvNomer=?, Date=?, "

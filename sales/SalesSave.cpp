@@ -10,6 +10,7 @@
 #include "core/NumberRange.h"
 #include "core/NumberedWrite.h"
 #include "core/Numbering.h"
+#include "core/PaymentLocks.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "items/SaveStockCheck.h"
@@ -178,7 +179,13 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
             if (ownProposal) {
                 nomer = k.nextNumber().trimmed();
             } else if (d.pbNew || int(Module1::NzDouble(r.value(u"InvKey"))) != d.pbInvKey) {
-                refuse(exists, QStringLiteral("Number"), 1);
+                // A stored document deleted on another workstation, whose
+                // number a new document has taken since, is told so.
+                const QString overtaken = wasNew ? QString() : DocumentRevision::check(*conn, loadedDocument());
+                if (!overtaken.isEmpty())
+                    refuse(overtaken, QStringLiteral("Invoice Update"), -1);
+                else
+                    refuse(exists, QStringLiteral("Number"), 1);
                 return Outcome::Refused;
             }
         }
@@ -582,12 +589,23 @@ void SalesSave::afterSave()
                     double balance = d.headerNumber(QStringLiteral("BalanceDue"));
                     {
                         ado::Transaction transaction(*conn);
+                        // The invoice and the order, then the payments, before
+                        // the lines move (the one order of PaymentLocks); a line
+                        // that no longer applies the order stays where it is.
+                        QStringList numbers;
+                        for (qsizetype i = 0; i < pay.rows; ++i)
+                            numbers << text(pay.value(i, 1));
+                        PaymentLocks::lock(*conn,
+                                           {{QStringLiteral("Invoice"), d.pbInvKey, {}}, {QStringLiteral("Order"), ordKey, {}}},
+                                           false, numbers);
                         for (qsizetype i = 0; i < pay.rows; ++i) {
-                            conn->Execute(QStringLiteral("UPDATE PaymentDetail SET Payment='Invoice', InvKey=?, InvNomer=?, "
-                                                         "Date=?, BalanceDue=? WHERE PayDetKey=?"),
-                                          {d.pbInvKey, d.pbInvNomer, d.header(QStringLiteral("Date")), balance,
-                                           pay.value(i, 0)});
-                            balance -= number(pay.value(i, 2));
+                            if (conn->Execute(QStringLiteral("UPDATE PaymentDetail SET Payment='Invoice', InvKey=?, "
+                                                             "InvNomer=?, Date=?, BalanceDue=? WHERE PayDetKey=? AND "
+                                                             "Payment='Order' AND InvKey=?"),
+                                              {d.pbInvKey, d.pbInvNomer, d.header(QStringLiteral("Date")), balance,
+                                               pay.value(i, 0), ordKey})
+                                == 1)
+                                balance -= number(pay.value(i, 2));
                         }
                         transaction.commit();
                     }
@@ -636,6 +654,12 @@ void SalesSave::afterSave()
                     // Only this invoice's payment lines go; a payment that paid
                     // other documents too keeps its header and its other lines.
                     ado::Transaction transaction(conn);
+                    // The invoice, then its payments (the one order of
+                    // PaymentLocks), before their lines go.
+                    QStringList numbers;
+                    for (qsizetype i = 0; i < pay.rows; ++i)
+                        numbers << text(pay.value(i, 0));
+                    PaymentLocks::lock(*conn, {{QStringLiteral("Invoice"), d.pbInvKey, {}}}, false, numbers);
                     // This editor shows the invoice as just stored: the
                     // payments it deletes are its own change, not another
                     // workstation's, unless one changed the invoice meanwhile.

@@ -229,7 +229,13 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
             refuse(QStringLiteral("Sorry, but this Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
             return Outcome::Refused;
         } else if (r.rows > 0 && int(saveNumber(r.value(r.rows - 1, 0))) != d.pbInvKey) {
-            refuse(QStringLiteral("Sorry, but this  Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
+            // A stored document deleted on another workstation, whose number
+            // a new document has taken since, is told so.
+            const QString overtaken = DocumentRevision::check(*conn, loadedDocument(d));
+            if (!overtaken.isEmpty())
+                refuse(overtaken, QStringLiteral("WorkOrder Update"), -1);
+            else
+                refuse(QStringLiteral("Sorry, but this  Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
             return Outcome::Refused;
         }
     }

@@ -60,6 +60,7 @@ CounterClient runClient(const TestSupport::TestDatabase &db, const QString &sql)
 }
 
 const QString kNoDocumentRefusal = QStringLiteral("The document of this line is not in the database");
+const QString kNoAppliedRefusal = QStringLiteral("The document this payment line applies is not in the database");
 
 }
 
@@ -74,6 +75,8 @@ private slots:
     void lineWithoutItsDocumentIsRefused_data();
     void lineWithoutItsDocumentIsRefused();
     void linesStoredBeforeStayUsable();
+    void paymentLineAppliesOnlyStoredDocuments_data();
+    void paymentLineAppliesOnlyStoredDocuments();
     void countersFollowEveryWriter_data();
     void countersFollowEveryWriter();
 };
@@ -149,6 +152,60 @@ void tst_DocumentCounters::linesStoredBeforeStayUsable()
 
     c = runClient(db, QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ToDayReceiv) VALUES ('m', 3)"));
     QVERIFY2(c.ok, qPrintable(c.error));
+}
+
+void tst_DocumentCounters::paymentLineAppliesOnlyStoredDocuments_data()
+{
+    QTest::addColumn<QString>("lines");    // the payment line table
+    QTest::addColumn<QString>("kind");     // the line's Payment
+    QTest::addColumn<QString>("document"); // the document with key 7
+    QTest::newRow("invoice") << "PaymentDetail" << "Invoice" << "INSERT INTO Invoice (InvKey, InvNomer, TxnType) VALUES (7, 'I-7', 0)";
+    QTest::newRow("sales order") << "PaymentDetail" << "Order" << "INSERT INTO SOrder (InvKey, InvNomer) VALUES (7, 'SO-7')";
+    QTest::newRow("item receipt") << "PaymentDetailVen" << "Receive"
+                                  << "INSERT INTO Receiver (ReceiverKey, ReceiverNomer) VALUES (7, 'R-7')";
+    QTest::newRow("purchase order") << "PaymentDetailVen" << "POrder" << "INSERT INTO POrder (POrdKey, POrdNomer) VALUES (7, 'PO-7')";
+}
+
+// Whatever writes it, a payment line applies only a stored document: refused
+// on insert and when moved to a document that is not stored; a line without
+// a document is taken, and a line stored before (its document gone since)
+// can still be changed and deleted.
+void tst_DocumentCounters::paymentLineAppliesOnlyStoredDocuments()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, lines);
+    QFETCH(QString, kind);
+    QFETCH(QString, document);
+    TestSupport::TestDatabase db(engine);
+    createCounterTables(db);
+    const QString payment = lines == QLatin1String("PaymentDetail") ? QStringLiteral("Payment") : QStringLiteral("PaymentVen");
+    db.exec(QStringLiteral("INSERT INTO %1 (PaymentNomer) VALUES ('P-1'); INSERT INTO %2 (PayDetKey, PaymentNomer, InvKey, "
+                           "Payment, PaidAmount) VALUES (1, 'P-1', 9, '%3', 4)")
+                .arg(payment, lines, kind));
+    createCounterTriggers(db);
+    const QString insert = QStringLiteral("INSERT INTO %1 (PayDetKey, PaymentNomer, InvKey, Payment, PaidAmount) VALUES (2, "
+                                          "'P-1', 7, '%2', 5)")
+                               .arg(lines, kind);
+
+    CounterClient c = runClient(db, insert);
+    QVERIFY2(!c.ok, "a line applying a document that is not stored was stored");
+    QVERIFY2(c.error.contains(kNoAppliedRefusal), qPrintable(c.error));
+    c = runClient(db, QStringLiteral("INSERT INTO %1 (PayDetKey, PaymentNomer, PaidAmount) VALUES (3, 'P-1', 3)").arg(lines));
+    QVERIFY2(c.ok, qPrintable(c.error));
+    c = runClient(db, document + QStringLiteral(";\n") + insert);
+    QVERIFY2(c.ok, qPrintable(c.error));
+    c = runClient(db, QStringLiteral("UPDATE %1 SET InvKey = 8 WHERE PayDetKey = 2").arg(lines));
+    QVERIFY(!c.ok);
+    QVERIFY2(c.error.contains(kNoAppliedRefusal), qPrintable(c.error));
+    // The line stored before its document went.
+    c = runClient(db, QStringLiteral("UPDATE %1 SET PaidAmount = 6 WHERE PayDetKey = 1").arg(lines));
+    QVERIFY2(c.ok, qPrintable(c.error));
+    c = runClient(db, QStringLiteral("UPDATE %1 SET InvKey = 7 WHERE PayDetKey = 1").arg(lines));
+    QVERIFY2(c.ok, qPrintable(c.error));
+    QCOMPARE(runClient(db, QStringLiteral("SELECT PayDetKey, coalesce(InvKey, 0), CAST(PaidAmount AS INTEGER) FROM %1 ORDER BY 1")
+                               .arg(lines))
+                 .rows,
+             (QStringList{QStringLiteral("1|7|6"), QStringLiteral("2|7|5"), QStringLiteral("3|0|3")}));
 }
 
 void tst_DocumentCounters::countersFollowEveryWriter_data()

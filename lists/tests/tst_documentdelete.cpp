@@ -23,6 +23,7 @@ private slots:
     void failureLeavesEverything_data();
     void failureLeavesEverything();
     void refusedLogRowKeepsTheDeletion();
+    void invoiceWithWaitingPayment();
     void refusals_data();
     void refusals();
     void deletes_data();
@@ -162,6 +163,28 @@ void tst_DocumentDelete::invoiceWithPaymentsAndWorkOrder()
     QCOMPARE(storedRows(fx3), before);
 }
 
+// An invoice paid by a waiting payment: Yes to deleting its payments takes
+// that payment's line too, so no line is left applying the deleted invoice.
+void tst_DocumentDelete::invoiceWithWaitingPayment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kDeleteViews);
+    fx.script(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Total) VALUES (1,'INV1',0,0,40);"
+                             "INSERT INTO Payment (PaymentKey, PaymentNomer, Date, PaidAmount, Customer, Status) VALUES "
+                             "(4,'P4','2024-03-08',6,1,1);"
+                             "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer, Status, Date) "
+                             "VALUES ('P4',1,'Invoice',6,'INV1',1,'2024-03-08');"));
+    DeleteScript s;
+    s.answers = {true};
+    QCOMPARE(DocumentDelete::run(*fx.connection(), row(QStringLiteral("Invoice"), 1, QStringLiteral("INV1")), s.dialog()),
+             DocumentDelete::Outcome::Deleted);
+    QCOMPARE(s.questions.size(), 1);
+    QVERIFY2(s.questions[0].contains(QStringLiteral(" Payment # P4 from: 3/8/24 Amount: 6.00\r\n")), qPrintable(s.questions[0]));
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from Invoice")), QStringList{QStringLiteral("0")});
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from PaymentDetail")), QStringList{QStringLiteral("0")});
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from Payment")), QStringList{QStringLiteral("0")});
+}
+
 void tst_DocumentDelete::failureLeavesEverything_data()
 {
     QTest::addColumn<QString>("trigger");
@@ -256,6 +279,25 @@ void tst_DocumentDelete::refusals_data()
            "INSERT INTO Payment (PaymentKey, PaymentNomer, PaidAmount, Status) VALUES (1,'P9',4,0);"
            "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P9',7,'Order',4,0);"
         << "Order" << 7 << "SO7" << "You can not delete this order. You should at first delete appropriate Payments:\r\n Payment # P9";
+    // A waiting payment's line applies the order too: the order would leave
+    // it applying a document that is gone.
+    QTest::newRow("order of a waiting payment")
+        << "INSERT INTO SOrder (InvKey, InvNomer, Status) VALUES (7,'SO7',0);"
+           "INSERT INTO Payment (PaymentKey, PaymentNomer, PaidAmount, Status) VALUES (1,'P9',4,1);"
+           "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P9',7,'Order',4,1);"
+        << "Order" << 7 << "SO7" << "You can not delete this order. You should at first delete appropriate Payments:\r\n Payment # P9";
+    QTest::newRow("purchase order of a cancelled payment")
+        << "INSERT INTO POrder (POrdKey, POrdNomer, Status) VALUES (5,'PO5',0);"
+           "INSERT INTO PaymentVen (PaymentKey, PaymentNomer, PaidAmount, Status) VALUES (1,'V9',4,2);"
+           "INSERT INTO PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('V9',5,'POrder',4,2);"
+        << "POrder" << 5 << "PO5"
+        << "You can not delete this Purchase order. You should at first delete appropriate Payments:\r\n Payment # V9";
+    QTest::newRow("sales receipt with a payment")
+        << "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status) VALUES (6,'SR6',1,0);"
+           "INSERT INTO Payment (PaymentKey, PaymentNomer, PaidAmount, Status) VALUES (1,'P9',4,0);"
+           "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P9',6,'Invoice',4,0);"
+        << "SaleReceipt" << 6 << "SR6"
+        << "You can not delete this document. You should at first delete appropriate Payments:\r\n Payment # P9";
     QTest::newRow("RMA ticket with transactions")
         << "INSERT INTO CustomerRMA (InvKey, InvNomer, StatusRMA, Customer) VALUES (4,'R4',0,1);"
            "INSERT INTO CustomerRMAdocs (RMAkey, DocName, InvKey, SOrdKey, RecKey, POrdKey, EstKey, TraKey, WorKey, PayKey, PayVKey) "

@@ -9,6 +9,7 @@
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
+#include "lists/DocumentDelete.h"
 #include "payments/PaymentDocument.h"
 #include "payments/PaymentSave.h"
 #include "payments/tests/PaymentFixture.h"
@@ -20,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <QtTest>
@@ -69,6 +72,72 @@ int runPaymentWorker(const QString &kind, const QString &connString, const QStri
             }
             out << "saved " << i << Qt::endl;
         }
+    }
+    if (kind == QLatin1String("delete while asked") || kind == QLatin1String("delete at once")) {
+        // Invoice 7 deleted from its list, Yes to deleting its payments, when
+        // the test says "go". "while asked": the question waits until the
+        // other workstation has saved its payment.
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        DocumentDelete::Row row;
+        row.regim = QStringLiteral("Invoice");
+        row.key = 7;
+        row.number = QStringLiteral("INV-7");
+        QString told;
+        DocumentDelete::Dialog dialog;
+        dialog.askYesNo = [&](const QString &) {
+            if (kind == QLatin1String("delete while asked")) {
+                QFile(dir + QStringLiteral("/asked")).open(QIODevice::WriteOnly);
+                for (int i = 0; i < 3000 && !QFile::exists(dir + QStringLiteral("/paid")); ++i)
+                    QThread::msleep(10);
+            }
+            return true;
+        };
+        dialog.inform = [&](const QString &m) { told = m; };
+        try {
+            const DocumentDelete::Outcome o = DocumentDelete::run(*Module1::mConn, row, dialog);
+            if (o == DocumentDelete::Outcome::Deleted)
+                out << "deleted" << Qt::endl;
+            else
+                out << "refused|" << told.section(QStringLiteral("\r\n"), 0, 0) << Qt::endl;
+        } catch (const ado::Error &e) {
+            out << "failed|" << e.description() << Qt::endl;
+        }
+        return 0;
+    }
+    if (kind == QLatin1String("pay while asked") || kind == QLatin1String("new payment")
+        || kind == QLatin1String("edit P-1")) {
+        // A new payment of invoice 7 (W-1), or payment P-1 with its amount
+        // typed as 15, saved when the test says "go"; "while asked": once the
+        // other workstation's deletion asks its question.
+        const bool edit = kind == QLatin1String("edit P-1");
+        Doc doc(QStringLiteral("Payment"), edit ? 1 : -1);
+        if (!edit) {
+            doc.d.pbInvKey = 7;
+            doc.d.pbCustomer = 12;
+        }
+        if (!doc.d.Form_Load())
+            return 2;
+        if (edit) {
+            doc.d.setLineValue(0, PayCol::PaidAmount, 15.0);
+            doc.d.CalculateTotals();
+        }
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        if (kind == QLatin1String("pay while asked"))
+            for (int i = 0; i < 3000 && !QFile::exists(dir + QStringLiteral("/asked")); ++i)
+                QThread::msleep(10);
+        const PaymentSave::Outcome o = doc.save(edit ? QStringLiteral("P-1") : QStringLiteral("W-1"));
+        QFile(dir + QStringLiteral("/paid")).open(QIODevice::WriteOnly);
+        if (o == PaymentSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else
+            out << (o == PaymentSave::Outcome::Refused ? "refused|" : "failed|") << doc.messages.join(u' ') << Qt::endl;
+        return 0;
     }
     if (kind == QLatin1String("pay")) {
         // A payment of invoice 7's whole open balance under a typed number,
@@ -182,6 +251,10 @@ private slots:
     void overtakenBalance_data();
     void overtakenBalance();
     void twoWorkstationsPayOneInvoice();
+    void appliedDocumentDeleted_data();
+    void appliedDocumentDeleted();
+    void deletedWhileAskedAndPaid();
+    void payAndDeleteAtOnce();
 };
 
 void TestPayment::newPayment_data()
@@ -581,6 +654,11 @@ void TestPayment::overtakenPaymentIsRefused_data()
     QTest::newRow("deleted") << "DELETE FROM Payment WHERE PaymentKey = 1; DELETE FROM PaymentDetail WHERE PaymentNomer = 'P-1'"
                              << "Payment P-1 was deleted on another workstation after you opened it. Nothing was saved. "
                                 "Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("deleted, its number taken by a new payment")
+        << "DELETE FROM PaymentDetail WHERE PaymentNomer = 'P-1'; DELETE FROM Payment WHERE PaymentKey = 1; INSERT INTO "
+           "Payment (PaymentKey, PaymentNomer, Customer, Status) VALUES (2, 'P-1', 12, 0)"
+        << "Payment P-1 was deleted on another workstation after you opened it. Nothing was saved. "
+           "Close it; if it is still needed, enter it again as a new document.";
 }
 
 // Payment P-1 open, its amount typed as 30; another workstation (the
@@ -942,6 +1020,137 @@ void TestPayment::twoWorkstationsPayOneInvoice()
     outcomes.sort();
     QCOMPARE(outcomes, (QStringList{"refused", "saved"}));
     QCOMPARE(fx.scalar("select sum(PaidAmount) from PaymentDetail where InvKey = 7").toDouble(), 100.0);
+}
+
+void TestPayment::appliedDocumentDeleted_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<qint64>("payment"); // -1: a new payment
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("remove"); // the other workstation's deletion
+    QTest::addColumn<QString>("message");
+    const QString tail = QStringLiteral(" was deleted on another workstation after it was applied to this payment. Nothing "
+                                        "was saved. Delete its line from the payment and save again.");
+    QTest::newRow("invoice, new payment")
+        << "Payment" << qint64(-1) << 8 << "DELETE FROM Invoice WHERE InvKey = 8" << "Invoice INV-8" + tail;
+    QTest::newRow("invoice, line added to a stored payment")
+        << "Payment" << qint64(1) << 8 << "DELETE FROM Invoice WHERE InvKey = 8" << "Invoice INV-8" + tail;
+    QTest::newRow("sales order") << "PaymentOrd" << qint64(-1) << 3 << "DELETE FROM SOrder WHERE InvKey = 3"
+                                 << "Sales order SO-3" + tail;
+    QTest::newRow("item receipt") << "PaymentVen" << qint64(-1) << 10 << "DELETE FROM Receiver WHERE ReceiverKey = 10"
+                                  << "Item receipt R-10" + tail;
+    QTest::newRow("purchase order") << "PaymentVenOrd" << qint64(-1) << 5 << "DELETE FROM POrder WHERE POrdKey = 5"
+                                    << "Purchase order PO-5" + tail;
+}
+
+// A payment applies a document; another workstation deletes the document
+// before the payment is saved: the save is refused in the program's words,
+// writes nothing, and the window keeps what was typed.
+void TestPayment::appliedDocumentDeleted()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(qint64, payment);
+    QFETCH(int, key);
+    QFETCH(QString, remove);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    Doc doc(regim, payment);
+    if (payment < 0)
+        doc.d.pbInvKey = key;
+    QVERIFY(doc.d.Form_Load());
+    if (payment > 0) {
+        doc.d.addLine();
+        QCOMPARE(doc.d.documentChosen(doc.d.lineCount() - 1, key), doc.d.lineCount() - 1);
+    }
+    const int row = doc.d.lineCount() - 1;
+    QCOMPARE(doc.d.lineNumber(row, PayCol::InvKey), double(key));
+    doc.d.setLineValue(row, PayCol::PaidAmount, 12.5);
+    doc.d.setLineValue(row, PayCol::Notes, QStringLiteral("typed"));
+    doc.d.CalculateTotals();
+    const QStringList written = cli(fx, remove);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const QStringList before = snapshot(fx);
+    QCOMPARE(doc.save(payment > 0 ? QStringLiteral("P-1") : QStringLiteral("N-1")), PaymentSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Payment Update")});
+    QCOMPARE(snapshot(fx), before);
+    QCOMPARE(doc.d.pbNew, payment < 0);
+    QCOMPARE(doc.d.lineCount(), row + 1);
+    QCOMPARE(doc.d.lineNumber(row, PayCol::PaidAmount), 12.5);
+    QCOMPARE(doc.d.lineText(row, PayCol::Notes), QStringLiteral("typed"));
+}
+
+namespace {
+
+// The payment lines, read by the engine's own client, that apply a document
+// that is not stored.
+QStringList linesOfMissingDocuments(const SharedConnectionFixture &fx)
+{
+    return cli(fx, "select PaymentNomer, InvKey from PaymentDetail d where (Payment = 'Invoice' and not exists (select 1 "
+                   "from Invoice i where i.InvKey = d.InvKey)) or (Payment = 'Order' and not exists (select 1 from SOrder o "
+                   "where o.InvKey = d.InvKey)) order by 1");
+}
+
+}
+
+// One workstation deletes invoice 7 from its list and is asked about its
+// payment P-1; while the question is open another workstation saves a new
+// payment of invoice 7. The deletion then deletes nothing and says why; no
+// payment line is left applying a deleted invoice.
+void TestPayment::deletedWhileAskedAndPaid()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    DocumentTriggers triggers(fx);
+    loadPaymentRows(fx);
+    const TestSupport::WorkerEnvironment common = {{"TRO_PAY_CONN", fx.db.connectionString()}, {"TRO_PAY_DIR", dir.path()}};
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        {common + TestSupport::WorkerEnvironment{{"TRO_PAY_WORKER", "delete while asked"}},
+         common + TestSupport::WorkerEnvironment{{"TRO_PAY_WORKER", "pay while asked"}}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QCOMPARE(run.outputs.value(1).trimmed(), QStringLiteral("saved"));
+    QCOMPARE(run.outputs.value(0).trimmed(),
+             QStringLiteral("refused|Payments of this invoice were entered on another workstation while you were asked. "
+                            "Nothing was deleted."));
+    QCOMPARE(cli(fx, "select InvNomer from Invoice where InvKey = 7"), QStringList{"INV-7"});
+    QCOMPARE(cli(fx, "select PaymentNomer from PaymentDetail where InvKey = 7 order by 1"), (QStringList{"P-1", "W-1"}));
+    QCOMPARE(linesOfMissingDocuments(fx), QStringList());
+}
+
+// Two workstations at the same moment, round after round: one deletes
+// invoice 7 from its list (Yes to deleting its payments), the other saves
+// payment P-1 with a changed amount on its invoice 7 line, or a new payment
+// of invoice 7. Each ends saved, deleted or refused in the program's words
+// (never the engine's own, a deadlock among them), and no payment line
+// applies a deleted invoice.
+void TestPayment::payAndDeleteAtOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    for (int round = 0; round < 6; ++round) {
+        TestSupport::ProgramDir dir;
+        SharedConnectionFixture fx(engine, paymentViews());
+        DocumentTriggers triggers(fx);
+        loadPaymentRows(fx);
+        const QString payer = round % 2 == 0 ? QStringLiteral("edit P-1") : QStringLiteral("new payment");
+        const TestSupport::WorkerEnvironment common = {{"TRO_PAY_CONN", fx.db.connectionString()}, {"TRO_PAY_DIR", dir.path()}};
+        const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+            {common + TestSupport::WorkerEnvironment{{"TRO_PAY_WORKER", "delete at once"}},
+             common + TestSupport::WorkerEnvironment{{"TRO_PAY_WORKER", payer}}});
+        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        const QString deleted = run.outputs.value(0).trimmed(), paid = run.outputs.value(1).trimmed();
+        QVERIFY2(deleted == QLatin1String("deleted") || deleted.startsWith(QLatin1String("refused|")), qPrintable(deleted));
+        QVERIFY2(paid == QLatin1String("saved") || paid.startsWith(QLatin1String("refused|")), qPrintable(paid));
+        for (const QString &out : {deleted, paid})
+            QVERIFY2(!out.contains(QLatin1String("deadlock")) && !out.contains(QLatin1String("could not serialize")),
+                     qPrintable(out));
+        QCOMPARE(linesOfMissingDocuments(fx), QStringList());
+        QCOMPARE(cli(fx, "select count(*) from PaymentDetail where InvKey = 7"),
+                 QStringList{deleted == QLatin1String("deleted") ? "0" : paid == QLatin1String("saved") && payer == QLatin1String("new payment") ? "2" : "1"});
+    }
 }
 
 namespace {

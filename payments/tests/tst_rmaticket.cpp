@@ -302,6 +302,11 @@ void TestRmaTicket::overtakenTicketIsRefused_data()
     QTest::newRow("deleted") << "DELETE FROM CustomerRMAdocs WHERE RMAkey = 1; DELETE FROM CustomerRMA WHERE InvKey = 1"
                              << "Return ticket RMA-1 was deleted on another workstation after you opened it. Nothing was "
                                 "saved. Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("deleted, its number taken by a new ticket")
+        << "DELETE FROM CustomerRMAdocs WHERE RMAkey = 1; DELETE FROM CustomerRMA WHERE InvKey = 1; INSERT INTO CustomerRMA "
+           "(InvKey, InvNomer, StatusRMA, Customer) VALUES (77, 'RMA-1', 0, 1)"
+        << "Return ticket RMA-1 was deleted on another workstation after you opened it. Nothing was "
+           "saved. Close it; if it is still needed, enter it again as a new document.";
 }
 
 // Ticket RMA-1 open, its comments typed; another workstation (the engine's

@@ -939,6 +939,29 @@ void Connection::checkTexts(const QString &sql, const QVariantList &params)
     }
 }
 
+namespace {
+
+// A statement the server ended because two sessions waited for each other
+// (deadlock) or because its transaction could not be ordered with another
+// one (serialisation failure): the server has given the transaction up, so
+// nothing of it stays.
+bool isCollision(const ErrorItem &e)
+{
+    return e.SQLState == QLatin1String("40P01") || e.SQLState == QLatin1String("40001");
+}
+
+// Its message: every writer's error comes through raisePg, so none shows the
+// server's own words.
+QString collisionText(bool saving)
+{
+    return saving ? QStringLiteral("Another workstation was saving the same documents or payments at the same moment, "
+                                   "so nothing was saved. Try again.")
+                  : QStringLiteral("Another workstation was saving the same documents or payments at the same moment, "
+                                   "so the command was not carried out. Try again.");
+}
+
+}
+
 void Connection::raisePg(PgResult res)
 {
     ErrorItem e;
@@ -957,6 +980,8 @@ void Connection::raisePg(PgResult res)
         e.Description = cancelledText();
     else if (isLockWait(e))
         e.Description = lockWaitText();
+    else if (isCollision(e))
+        e.Description = collisionText(m_transDepth > 0 || m_beginning || m_committing);
     else if (e.SQLState == QLatin1String("57014"))
         e.Description = commandTimeoutText();
     m_cancelledByUser = false;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -277,6 +278,7 @@ private slots:
     void abandonedSessionEndedByTheNextConnection();
     void lockWaitEndsAtItsLimit_data();
     void lockWaitEndsAtItsLimit();
+    void deadlockInTheProgramsWords();
     void openBehindAHeldLock();
     void saveBehindAFrozenReader();
     void serverWaitWithoutLockLimit_data();
@@ -565,6 +567,56 @@ void tst_ConnectionFaults::lockWaitEndsAtItsLimit()
     other->RollbackTrans();
     save();
     QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT sum(V) FROM Saves")).toInt(), 7);
+}
+
+// Two workstations each hold a row the other asks for: the server ends one
+// save as a deadlock. Its message is the program's, never the server's own
+// text, and nothing of that save is stored; the other save goes on.
+void tst_ConnectionFaults::deadlockInTheProgramsWords()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter: a database file's write lock orders every save");
+    if (!TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Saves (K {key}, V {int})")));
+    db.connection()->Execute(QStringLiteral("INSERT INTO Saves (V) VALUES (0), (0)"));
+    auto c = Connection::create();
+    c->Open(db.connectionString());
+    ConnectionPtr other = db.openAnother();
+    // The other session waits long before it looks for a deadlock, so that
+    // this connection's save is the one the server ends.
+    other->Execute(QStringLiteral("SET deadlock_timeout = '30s'"));
+    other->BeginTrans();
+    other->Execute(QStringLiteral("UPDATE Saves SET V = 1 WHERE K = 2"));
+    QString message;
+    std::thread save([&] {
+        try {
+            Transaction t(*c);
+            c->Execute(QStringLiteral("UPDATE Saves SET V = 5 WHERE K = 1"));
+            c->Execute(QStringLiteral("UPDATE Saves SET V = 5 WHERE K = 2"));
+            t.commit();
+        } catch (const Error &e) {
+            message = e.description();
+        }
+    });
+    // Once the save waits for row 2, the other session asks for row 1.
+    QElapsedTimer clock;
+    clock.start();
+    while (db.connection()->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt() == 0
+           && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    other->Execute(QStringLiteral("UPDATE Saves SET V = 1 WHERE K = 1"));
+    save.join();
+    other->CommitTrans();
+    QCOMPARE(message, QStringLiteral("Another workstation was saving the same documents or payments at the same moment, so "
+                                     "nothing was saved. Try again."));
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT sum(V) FROM Saves")).toInt(), 2);
+    // The connection saves again.
+    c->Execute(QStringLiteral("UPDATE Saves SET V = 5 WHERE K = 1"));
+    QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT sum(V) FROM Saves")).toInt(), 6);
 }
 
 // Another workstation stopped inside its commit keeps the database file's

@@ -604,6 +604,11 @@ void TestPOrderSave::overtakenOrderIsRefused_data()
     QTest::newRow("deleted") << "DELETE FROM POrder WHERE POrdKey = 30; DELETE FROM POrderDetail WHERE POrdNomer = 'PO-30'"
                              << "Purchase order PO-30 was deleted on another workstation after you opened it. Nothing was "
                                 "saved. Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("deleted, its number taken by a new order")
+        << "DELETE FROM POrder WHERE POrdKey = 30; DELETE FROM POrderDetail WHERE POrdNomer = 'PO-30'; INSERT INTO POrder "
+           "(POrdKey, POrdNomer, Status, Vendor) VALUES (77, 'PO-30', 0, 7)"
+                             << "Purchase order PO-30 was deleted on another workstation after you opened it. Nothing was "
+                                "saved. Close it; if it is still needed, enter it again as a new document.";
     QTest::newRow("paid") << "INSERT INTO PaymentVen (PaymentNomer, Customer, PaidAmount) VALUES ('PV-9', 7, 5); INSERT INTO "
                              "PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount) VALUES ('PV-9', 30, 'POrder', 5)"
                           << "Payments to Purchase order PO-30 were entered, changed or deleted on another workstation after "

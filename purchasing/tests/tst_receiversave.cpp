@@ -666,6 +666,11 @@ void TestReceiverSave::overtakenReceiptIsRefused_data()
     QTest::newRow("deleted") << "DELETE FROM Receiver WHERE ReceiverKey = 10; DELETE FROM ReceiverDetail WHERE ReceiverNomer = 'R-1'"
                              << "Item receipt R-1 was deleted on another workstation after you opened it. Nothing was saved. "
                                 "Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("deleted, its number taken by a new receipt")
+        << "DELETE FROM Receiver WHERE ReceiverKey = 10; DELETE FROM ReceiverDetail WHERE ReceiverNomer = 'R-1'; INSERT INTO "
+           "Receiver (ReceiverKey, ReceiverNomer, Status, Vendor) VALUES (77, 'R-1', 0, 7)"
+                             << "Item receipt R-1 was deleted on another workstation after you opened it. Nothing was saved. "
+                                "Close it; if it is still needed, enter it again as a new document.";
     QTest::newRow("paid") << "INSERT INTO PaymentVen (PaymentNomer, Customer, PaidAmount) VALUES ('PV-9', 7, 5); INSERT INTO "
                              "PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount) VALUES ('PV-9', 10, 'Receive', 5)"
                           << "Payments to Item receipt R-1 were entered, changed or deleted on another workstation after you "

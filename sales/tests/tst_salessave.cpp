@@ -1279,6 +1279,10 @@ void TestSalesSave::overtakenDocumentIsRefused_data()
     QTest::newRow("the header") << "UPDATE Invoice SET Status = 2 WHERE InvKey = 20" << kChanged;
     QTest::newRow("deleted") << "DELETE FROM Invoice WHERE InvKey = 20; DELETE FROM InvoiceDetail WHERE InvNomer = '1005'"
                              << deleted;
+    QTest::newRow("deleted, its number taken by a new invoice")
+        << "DELETE FROM Invoice WHERE InvKey = 20; DELETE FROM InvoiceDetail WHERE InvNomer = '1005'; INSERT INTO Invoice "
+           "(InvKey, InvNomer, TxnType, Status, Customer) VALUES (77, '1005', 0, 0, 13)"
+        << deleted;
     QTest::newRow("paid") << "INSERT INTO Payment (PaymentNomer, Customer, PaidAmount) VALUES ('P-9', 13, 4); INSERT INTO "
                              "PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount) VALUES ('P-9', 20, "
                              "'Invoice', '1005', 4)"

@@ -310,6 +310,11 @@ void TestWorkOrderSave::overtakenDocumentIsRefused_data()
                                        << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = "
                                           "'%2'; DELETE FROM ReceiverDetail WHERE Transfer = %1"
                                        << "Transfer 000001tr" + deleted;
+    QTest::newRow("work order, deleted, its number taken by a new one")
+        << "WorkOrder"
+        << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = '%2'; INSERT INTO Invoice "
+           "(InvKey, InvNomer, TxnType, Status) VALUES (777, '%2', 0, 0)"
+        << "Work order 000001wo" + deleted;
 }
 
 // A stored work order or transfer open, its first line's quantity typed as
