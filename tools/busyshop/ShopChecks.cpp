@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QSet>
 
-#include <cmath>
+#include <set>
 
 namespace Shop {
 
@@ -230,6 +230,10 @@ private:
             for (const Op *t : others)
                 if (t->op == QLatin1String("save") && explains(*t, s.table, s.key))
                     storedBy = describe(*t);
+            // Lines no save wrote: the document is named once, by its first
+            // save that they lost.
+            if (storedBy.isEmpty() && !m_unexplained.insert(s.table + QLatin1Char(':') + QString::number(s.key)).second)
+                continue;
             found << QStringLiteral("lost: %1; the database holds %2")
                          .arg(describe(s), storedBy.isEmpty() ? QStringLiteral("lines no save wrote: ")
                                                                      + m_stored[s.table].signatures.value(s.key)
@@ -355,9 +359,12 @@ private:
             {"Receiver", "ReceiverNomer", "ReceiverDetail", "ReceiverNomer", "d.ToDayReceiv * d.ReceivPrice"},
         };
         for (const Totals &t : totals)
+            // Each line's amount to the cent, as the documents store them; a
+            // total summed before its rounding may differ by half a cent a line.
             found << rows(QStringLiteral("SELECT h.%2, h.Total, coalesce(s.Amount, 0) FROM %1 h LEFT JOIN (SELECT d.%4 AS N, "
-                                         "sum(%5) AS Amount FROM %3 d GROUP BY d.%4) s ON s.N = h.%2 WHERE "
-                                         "abs(coalesce(h.Total, 0) - coalesce(s.Amount, 0)) > 0.005")
+                                         "sum(round(CAST(%5 AS NUMERIC), 2)) AS Amount, count(*) AS Lines FROM %3 d GROUP BY "
+                                         "d.%4) s ON s.N = h.%2 WHERE abs(coalesce(h.Total, 0) - coalesce(s.Amount, 0)) > "
+                                         "0.005 * (coalesce(s.Lines, 0) + 1)")
                               .arg(L(t.table), L(t.number), L(t.lines), L(t.lineNumber), L(t.amount)),
                           QStringLiteral("%1 %2: total %3, its lines %4").arg(L(t.table), QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%3")));
         return found;
@@ -429,6 +436,7 @@ private:
     }
 
     int m_asSaved = 0, m_superseded = 0, m_deleted = 0, m_lost = 0;
+    std::set<QString> m_unexplained;
     ado::Connection &m_c;
     const QList<Op> &m_ops;
     QHash<QString, Stored> m_stored;

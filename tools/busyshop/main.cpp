@@ -7,6 +7,7 @@
 //
 //   busy-shop --engine file|server [--database PATH|NAME] [--workers N]
 //             [--duration SECONDS] [--seed N] [--keep] [--folder DIR]
+//   busy-shop --check-only --engine file|server --database PATH|NAME --folder DIR
 //
 // A server run reaches the server named by --server (a libpq connection
 // text) or TRO_PG_CONNINFO, and makes the database there.
@@ -113,8 +114,11 @@ public:
     bool keep = false;
 
     int run();
+    // The checks once more, of a kept run (its folder and database).
+    int checkAgain();
 
 private:
+    int report(const QStringList &hung);
     bool setUp();
     void start(Station &s);
     void tearDown(bool passed);
@@ -282,12 +286,35 @@ int BusyShop::run()
             s.process->waitForFinished(10000);
         }
     }
+    out() << "Workstations killed: " << kills << " (" << midKills << " in the middle of a save or deletion), started again: "
+          << restarts << Qt::endl;
+    return report(hung);
+}
+
+int BusyShop::checkAgain()
+{
+    if (engine == QLatin1String("file")) {
+        m_file = QFileInfo(database).absoluteFilePath();
+        m_connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
+                           .arg(ado::Connection::quoteValue(m_file), ado::Connection::quoteValue(DatabaseFile::defaultPassword()));
+        Module1::DbKind = ado::Engine::SQLite;
+    } else {
+        m_login = loginFrom(server);
+        m_login.database = database;
+        m_connection = ServerAdmin::connectionString(m_login, m_login.database);
+        Module1::DbKind = ado::Engine::PostgreSQL;
+    }
+    keep = true;
+    out() << "Busy shop: the checks again, of the run in " << folder << Qt::endl;
+    return report({});
+}
+
+int BusyShop::report(const QStringList &hung)
+{
     const QList<::Shop::Op> ops = ::Shop::readJournals(folder);
     QMap<QString, QMap<QString, int>> counts; // kind → outcome → count
     for (const ::Shop::Op &o : ops)
         ++counts[o.op + QLatin1Char(' ') + o.kind][o.ended ? o.outcome : QStringLiteral("killed")];
-    out() << "Workstations killed: " << kills << " (" << midKills << " in the middle of a save or deletion), started again: "
-          << restarts << Qt::endl;
     out() << "Operations (outcome: count):" << Qt::endl;
     for (auto k = counts.cbegin(); k != counts.cend(); ++k) {
         QStringList parts;
@@ -366,11 +393,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the database and the run folder."));
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("The run folder (default: a new one in TMPDIR)."),
                                     QStringLiteral("dir"));
+    const QCommandLineOption checkOnly(QStringLiteral("check-only"),
+                                       QStringLiteral("Only the checks, of a kept run: its --folder and --database."));
     // A workstation process of the run (started by the run itself).
     const QCommandLineOption worker(QStringLiteral("worker"), QStringLiteral("(internal)"), QStringLiteral("name"));
     const QCommandLineOption connection(QStringLiteral("connection"), QStringLiteral("(internal)"), QStringLiteral("text"));
     const QCommandLineOption until(QStringLiteral("until"), QStringLiteral("(internal)"), QStringLiteral("ms"));
-    p.addOptions({engine, database, server, workers, duration, seed, keep, folder, worker, connection, until});
+    p.addOptions({engine, database, server, workers, duration, seed, keep, folder, checkOnly, worker, connection, until});
     p.process(app);
 
     if (p.isSet(worker)) {
@@ -405,5 +434,12 @@ int main(int argc, char *argv[])
     shop.seed = p.value(seed).toUInt();
     shop.keep = p.isSet(keep);
     shop.folder = p.value(folder);
+    if (p.isSet(checkOnly)) {
+        if (shop.folder.isEmpty() || shop.database.isEmpty()) {
+            std::fprintf(stderr, "--check-only needs the run's --folder and --database\n");
+            return 2;
+        }
+        return shop.checkAgain();
+    }
     return shop.run();
 }
