@@ -241,7 +241,21 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
         PaymentLocks::lock(c, PaymentLocks::appliedBy(c, vendor, number), vendor, {});
     } else {
         PaymentLocks::lockDocument(c, k->kind, row.key);
+        for (const WorkOrder &w : std::as_const(workOrders))
+            PaymentLocks::lockDocument(c, DocumentKind::WorkOrder, w.key);
     }
+    // A work order deleted with the invoice keeps no payment line either.
+    if (applied)
+        for (const WorkOrder &w : std::as_const(workOrders)) {
+            const QString message = appliedListing(QStringLiteral("You can not delete the work order ") + w.number
+                                                       + QStringLiteral(". You should at first delete appropriate Payments:"),
+                                                   c, *applied, w.key);
+            if (!message.isEmpty()) {
+                transaction.rollback();
+                dialog.inform(message);
+                return Outcome::Refused;
+            }
+        }
     QStringList payments;
     if (applied) {
         payments = payingNumbers(c, *applied, row.key);

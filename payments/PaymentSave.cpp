@@ -113,11 +113,10 @@ PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templa
         } else if (r.rows > 0 && (d.pbNew || qint64(Module1::NzDouble(r.value(r.rows - 1, 0))) != ownKey)) {
             // A stored payment deleted on another workstation, whose number a
             // new payment has taken since, is told so.
+            const DocumentKind kind = d.vendor() ? DocumentKind::PaymentVen : DocumentKind::Payment;
+            const QString loadedNumber = Module1::NzText(d.header(QStringLiteral("PaymentNomer"))).toString().trimmed();
             const QString overtaken =
-                wasNew ? QString()
-                       : DocumentRevision::check(*conn, DocumentRevision::loaded(d.vendor() ? DocumentKind::PaymentVen
-                                                                                             : DocumentKind::Payment,
-                                                                                  ownKey, Module1::NzText(d.header(QStringLiteral("PaymentNomer"))).toString().trimmed(), *d.rs));
+                wasNew ? QString() : DocumentRevision::check(*conn, DocumentRevision::loaded(kind, ownKey, loadedNumber, *d.rs));
             if (!overtaken.isEmpty())
                 refuse(overtaken, QStringLiteral("Payment Update"), -1);
             else
@@ -244,14 +243,14 @@ QString PaymentSave::overtakenBalance()
     const ado::ConnectionPtr conn = Module1::mConn;
     struct Source
     {
-        const char *kind, *table, *key, *view, *word;
+        const char *kind, *view, *word;
         bool convert;
     };
     static const Source sources[] = {
-        {"Invoice", "Invoice", "InvKey", "InvPay", "Invoice", true},
-        {"Order", "SOrder", "InvKey", "OrderSale", "Sales order", false},
-        {"Receive", "Receiver", "ReceiverKey", "ReceivPay", "Item receipt", true},
-        {"POrder", "POrder", "POrdKey", "POrderPay", "Purchase order", true},
+        {"Invoice", "InvPay", "Invoice", true},
+        {"Order", "OrderSale", "Sales order", false},
+        {"Receive", "ReceivPay", "Item receipt", true},
+        {"POrder", "POrderPay", "Purchase order", true},
     };
     const QSet<qint64> stored(d.storedKeys().begin(), d.storedKeys().end());
     // Amounts agree to half the smallest unit shown.

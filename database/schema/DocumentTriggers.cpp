@@ -1,6 +1,5 @@
 // The triggers that keep the document counters (DocumentRevision) and refuse
-// a line without its document, and a payment line that applies a document
-// that is not stored. Their texts are made from the schema's own
+// a line without its document. Their texts are made from the schema's own
 // description, so a database file's triggers compare every column its table
 // has; the schema upgrade makes a database file's trigger again when its text
 // differs from the one made here, and a server's function when its body does.
@@ -141,9 +140,6 @@ bool uncounted(const QString &column)
 
 const QString kNoDocument = QStringLiteral("The document of this line is not in the database (another workstation may "
                                            "have deleted it): the line was not stored.");
-
-const QString kNoAppliedDocument = QStringLiteral("The document this payment line applies is not in the database "
-                                                  "(another workstation may have deleted it): the line was not stored.");
 
 QString L(const char *s)
 {
@@ -312,33 +308,6 @@ bool paysDocuments(const char *line)
     return false;
 }
 
-// True (1) when the document payment line NEW applies is stored, or the
-// line applies none (no key, or a kind that names no document).
-QString fileAppliedStored(const char *line)
-{
-    QString cases;
-    for (const PaidDocument &p : kPaidDocuments)
-        if (QLatin1String(p.line) == QLatin1String(line))
-            cases += QStringLiteral(" WHEN NEW.Payment = '%1' THEN EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.InvKey)")
-                         .arg(L(p.kind), L(p.header), L(p.key));
-    return QStringLiteral("CASE WHEN NEW.InvKey IS NULL OR NEW.InvKey <= 0 THEN 1%1 ELSE 1 END").arg(cases);
-}
-
-// A payment line applies only a stored document: refused on insert and when
-// it is moved to another document.
-QList<Trigger> fileAppliedTriggers(const char *line)
-{
-    const QString l = L(line);
-    const QString raise = QStringLiteral("BEGIN SELECT RAISE(ABORT, '%1'); END").arg(kNoAppliedDocument);
-    return {{l + QStringLiteral("_Line_Applied_Insert"), l,
-             {QStringLiteral("CREATE TRIGGER %1_Line_Applied_Insert BEFORE INSERT ON %1 FOR EACH ROW WHEN NOT (%2) %3")
-                  .arg(l, fileAppliedStored(line), raise)}},
-            {l + QStringLiteral("_Line_Applied_Update"), l,
-             {QStringLiteral("CREATE TRIGGER %1_Line_Applied_Update BEFORE UPDATE OF InvKey, Payment ON %1 FOR EACH ROW "
-                             "WHEN %2 AND NOT (%3) %4")
-                  .arg(l, filePaidMoved(), fileAppliedStored(line), raise)}}};
-}
-
 // True inside this program's transactions, which keep the marks (see the top).
 QString fileMarking()
 {
@@ -493,30 +462,6 @@ QString serverPaid(const char *line, const QString &row)
     return s.join(QStringLiteral("\n  "));
 }
 
-// A payment line applies only a stored document, checked on insert and when
-// the line moves to another document; the document is locked against its
-// deletion until the commit, as for the payment the line belongs to.
-Trigger serverAppliedTrigger(const char *line)
-{
-    const QString l = L(line);
-    QStringList branches;
-    for (const PaidDocument &p : kPaidDocuments)
-        if (QLatin1String(p.line) == QLatin1String(line))
-            branches << QStringLiteral("IF NEW.Payment = '%1' THEN\n  PERFORM 1 FROM %2 WHERE %3 = NEW.InvKey FOR KEY SHARE;\n")
-                            .arg(L(p.kind), L(p.header), L(p.key));
-    const QString check = QStringLiteral("tro_applied_") + l.toLower();
-    const QString body =
-        QStringLiteral("IF TG_OP = 'UPDATE' AND ROW(NEW.InvKey, NEW.Payment) IS NOT DISTINCT FROM ROW(OLD.InvKey, "
-                       "OLD.Payment) THEN\n  RETURN NEW;\nEND IF;\nIF NEW.InvKey IS NULL OR NEW.InvKey <= 0 THEN\n  RETURN "
-                       "NEW;\nEND IF;\n%1ELSE\n  RETURN NEW;\nEND IF;\nIF NOT FOUND THEN\n  RAISE EXCEPTION '%2';\nEND IF;\n"
-                       "RETURN NEW;")
-            .arg(branches.join(QStringLiteral("ELS")), kNoAppliedDocument);
-    return {l + QStringLiteral("_Line_Applied"), l,
-            {serverFunction(check, body),
-             QStringLiteral("CREATE TRIGGER %1_Line_Applied BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
-                 .arg(l, check)}};
-}
-
 QString serverChanged()
 {
     return QStringLiteral("(to_jsonb(NEW) - %1) IS DISTINCT FROM (to_jsonb(OLD) - %1)").arg(serverCounted());
@@ -638,14 +583,7 @@ QString raisedMarksTable()
 
 QList<Trigger> triggers(ado::Engine engine)
 {
-    QList<Trigger> out = engine == ado::Engine::PostgreSQL ? serverTriggers() : fileTriggers();
-    for (const char *line : {"PaymentDetail", "PaymentDetailVen"}) {
-        if (engine == ado::Engine::PostgreSQL)
-            out << serverAppliedTrigger(line);
-        else
-            out << fileAppliedTriggers(line);
-    }
-    return out;
+    return (engine == ado::Engine::PostgreSQL ? serverTriggers() : fileTriggers()) + appliedDocumentTriggers(engine);
 }
 
 QList<Trigger> lineTriggers(ado::Engine engine)

@@ -151,6 +151,13 @@ QString raisedMarksTable();
 QString triggerScript(ado::Engine engine);
 // Of those, the ones that refuse a line without its document.
 QList<Trigger> lineTriggers(ado::Engine engine);
+// Among triggers() and lineTriggers(), made in PaymentLineTriggers.cpp: on
+// PaymentDetail and PaymentDetailVen, <line>_Line_Applied_Insert and
+// <line>_Line_Applied_Update (a server: <line>_Line_Applied) refuse a payment
+// line that applies a document (invoice, sales order, item receipt, purchase
+// order) that is not stored: a new line, or a line moved to another document.
+// Lines stored before their document went stay and can be changed.
+QList<Trigger> appliedDocumentTriggers(ado::Engine engine);
 
 // The schema version this description corresponds to.
 QString version();

@@ -24,6 +24,7 @@ private slots:
     void failureLeavesEverything();
     void refusedLogRowKeepsTheDeletion();
     void invoiceWithWaitingPayment();
+    void workOrderWithPayment();
     void refusals_data();
     void refusals();
     void deletes_data();
@@ -183,6 +184,30 @@ void tst_DocumentDelete::invoiceWithWaitingPayment()
     QCOMPARE(cli(fx, QStringLiteral("select count(*) from Invoice")), QStringList{QStringLiteral("0")});
     QCOMPARE(cli(fx, QStringLiteral("select count(*) from PaymentDetail")), QStringList{QStringLiteral("0")});
     QCOMPARE(cli(fx, QStringLiteral("select count(*) from Payment")), QStringList{QStringLiteral("0")});
+}
+
+// Yes to deleting invoice 1 with its payments and its work order W1, which
+// a payment applies too: nothing is deleted, and the message names W1's
+// payment.
+void tst_DocumentDelete::workOrderWithPayment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kDeleteViews);
+    fx.script(QString::fromLatin1(kInvoice)
+              + QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, PaidAmount, Customer, Status) VALUES "
+                               "(5,'P5','2024-03-09',2,1,0);"
+                               "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer, Status, Date) "
+                               "VALUES ('P5',3,'Invoice',2,'W1',0,'2024-03-09');"));
+    const QStringList before = storedRows(fx);
+    DeleteScript s;
+    s.answers = {true, true};
+    QCOMPARE(DocumentDelete::run(*fx.connection(), row(QStringLiteral("Invoice"), 1, QStringLiteral("INV1")), s.dialog()),
+             DocumentDelete::Outcome::Refused);
+    QCOMPARE(s.messages.size(), 1);
+    QVERIFY2(s.messages[0].startsWith(QStringLiteral("You can not delete the work order W1. You should at first delete "
+                                                     "appropriate Payments:\r\n Payment # P5 from: 3/9/24 Amount: 2.00")),
+             qPrintable(s.messages[0]));
+    QCOMPARE(storedRows(fx), before);
 }
 
 void tst_DocumentDelete::failureLeavesEverything_data()
