@@ -169,18 +169,45 @@ QString raise(ado::Engine engine, const char *header, const QString &where)
         .arg(L(header), where, marked(engine, header, L(header) + QLatin1Char('.') + keyOf(header)));
 }
 
+// On a server, statements of a trigger function: raises document `key` (an
+// expression) of `header` when `when` holds and the document is not marked.
+// The mark is looked at before the UPDATE: an UPDATE that changes no row
+// still costs its table's indexes opened, with every line.
+QString serverRaiseKey(const char *header, const QString &key, const QString &when = {})
+{
+    return QStringLiteral("IF %1%2 > 0 AND NOT tro_marked('%3', %2) THEN\n    UPDATE %4 SET Revision = Revision + 1 "
+                          "WHERE %5 = %2;\n  END IF;")
+        .arg(when.isEmpty() ? QString() : when + QStringLiteral(" AND "), key, L(header).toLower(), L(header),
+             keyOf(header));
+}
+
+// The same for the document of `header` numbered `number`.
+QString serverRaiseNumber(const char *header, const char *numberColumn, const QString &number)
+{
+    return QStringLiteral("SELECT %1 INTO doc FROM %2 WHERE %3 = %4;\n  IF FOUND THEN\n    %5\n  END IF;")
+        .arg(keyOf(header), L(header), L(numberColumn), number, serverRaiseKey(header, QStringLiteral("doc")));
+}
+
 // The raises of the documents that show document row `row` of `header`
-// (its header links), each when its condition holds.
-QString headerLinkRaises(ado::Engine engine, const char *header, const QString &row)
+// (its header links), each when its condition holds, and when `when` does.
+QString headerLinkRaises(ado::Engine engine, const char *header, const QString &row, const QString &when = {})
 {
     QString s;
     for (const HeaderLink &l : kHeaderLinks) {
         if (QLatin1String(l.header) != QLatin1String(header))
             continue;
-        QString where = QStringLiteral("%1 = %2.%3 AND %2.%3 > 0").arg(keyOf(l.other), row, L(l.column));
+        QStringList terms;
+        if (!when.isEmpty())
+            terms << QStringLiteral("(%1)").arg(when);
         if (*l.when)
-            where += QStringLiteral(" AND ") + L(l.when).arg(row);
-        s += raise(engine, l.other, where) + QLatin1Char(' ');
+            terms << L(l.when).arg(row);
+        if (engine == ado::Engine::PostgreSQL) {
+            s += serverRaiseKey(l.other, row + QLatin1Char('.') + L(l.column), terms.join(QStringLiteral(" AND ")))
+                + QStringLiteral("\n  ");
+            continue;
+        }
+        terms.prepend(QStringLiteral("%1 = %2.%3 AND %2.%3 > 0").arg(keyOf(l.other), row, L(l.column)));
+        s += raise(engine, l.other, terms.join(QStringLiteral(" AND "))) + QLatin1Char(' ');
     }
     return s;
 }
@@ -206,13 +233,23 @@ QString ticketRaises(ado::Engine engine, const char *header, const QString &row)
 QString lineLinkRaises(ado::Engine engine, const char *line, const QString &row, const QString &when = {})
 {
     QString s;
-    for (const LineLink &l : kLineLinks)
-        if (QLatin1String(l.line) == QLatin1String(line))
-            s += raise(engine, l.header,
+    for (const LineLink &l : kLineLinks) {
+        if (QLatin1String(l.line) != QLatin1String(line))
+            continue;
+        if (engine == ado::Engine::PostgreSQL) {
+            s += QStringLiteral("IF %1.%2 > 0%3 THEN\n  SELECT h.%4 INTO doc FROM %5 h JOIN %6 o ON h.%7 = o.%8 WHERE "
+                                "o.%9 = %1.%2;\n  IF FOUND THEN\n    %10\n  END IF;\nEND IF;\n")
+                     .arg(row, L(l.column), when.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(when),
+                          keyOf(l.header), L(l.header), L(l.otherLine), L(l.headerNumber), L(l.otherNumber), L(l.otherKey))
+                     .arg(serverRaiseKey(l.header, QStringLiteral("doc")));
+            continue;
+        }
+        s += raise(engine, l.header,
                        QStringLiteral("%1 = (SELECT %2 FROM %3 WHERE %4 = %5.%6) AND %5.%6 > 0%7")
                            .arg(L(l.headerNumber), L(l.otherNumber), L(l.otherLine), L(l.otherKey), row, L(l.column),
                                 when.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(when)))
-                + QLatin1Char(' ');
+            + QLatin1Char(' ');
+    }
     return s;
 }
 
@@ -404,8 +441,9 @@ QList<Trigger> fileTriggers()
 
 QString serverFunction(const QString &name, const QString &body)
 {
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n%2\nEND\n$$")
-        .arg(name, body);
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\n%2BEGIN\n%3\nEND\n$$")
+        .arg(name, body.contains(QLatin1String(" INTO doc ")) ? QStringLiteral("DECLARE\n  doc integer;\n") : QString(),
+             body);
 }
 
 QString serverCounted()
@@ -428,11 +466,10 @@ QString serverFindDocument(const LineTable &l)
 
 QString serverTouch(const LineTable &l, const QString &row)
 {
-    const ado::Engine e = ado::Engine::PostgreSQL;
-    QString s = raise(e, l.header, QStringLiteral("%1 = %2.%3").arg(L(l.headerNumber), row, L(l.number)));
+    QString s = serverRaiseNumber(l.header, l.headerNumber, row + QLatin1Char('.') + L(l.number));
     if (QLatin1String(l.line) == QLatin1String("ReceiverDetail"))
-        s += QStringLiteral("\n  IF %1.ReceiverNomer = 't' THEN %2 END IF;")
-                 .arg(row, raise(e, "Invoice", QStringLiteral("InvKey = %1.Transfer").arg(row)));
+        s += QStringLiteral("\n  ") + serverRaiseKey("Invoice", row + QStringLiteral(".Transfer"),
+                                                      row + QStringLiteral(".ReceiverNomer = 't'"));
     return s;
 }
 
@@ -440,15 +477,20 @@ QString serverTouch(const LineTable &l, const QString &row)
 // this transaction (see the top).
 QStringList serverSupport()
 {
+    // The last document marked or found marked is also kept in a setting of
+    // the transaction: the lines of one document ask for it one after another.
     return {QStringLiteral("CREATE OR REPLACE FUNCTION tro_marked(header text, doc integer) RETURNS boolean LANGUAGE plpgsql "
-                           "AS $$\nBEGIN\nIF to_regclass('pg_temp.tro_raised') IS NULL THEN\n  RETURN false;\nEND IF;\n"
-                           "RETURN EXISTS (SELECT 1 FROM pg_temp.tro_raised WHERE HeaderTable = header AND DocKey = doc);\n"
-                           "END\n$$"),
+                           "AS $$\nBEGIN\nIF current_setting('tro.marked', true) = header || ':' || doc THEN\n  RETURN true;\n"
+                           "END IF;\nIF to_regclass('pg_temp.tro_raised') IS NULL THEN\n  RETURN false;\nEND IF;\n"
+                           "IF EXISTS (SELECT 1 FROM pg_temp.tro_raised WHERE HeaderTable = header AND DocKey = doc) THEN\n"
+                           "  PERFORM set_config('tro.marked', header || ':' || doc, true);\n  RETURN true;\nEND IF;\n"
+                           "RETURN false;\nEND\n$$"),
             QStringLiteral("CREATE OR REPLACE FUNCTION tro_mark(header text, doc integer) RETURNS void LANGUAGE plpgsql AS "
                            "$$\nBEGIN\nIF to_regclass('pg_temp.tro_raised') IS NULL THEN\n  CREATE TEMPORARY TABLE tro_raised "
                            "(HeaderTable text NOT NULL, DocKey integer NOT NULL, PRIMARY KEY (HeaderTable, DocKey)) ON "
                            "COMMIT DELETE ROWS;\nEND IF;\nINSERT INTO pg_temp.tro_raised (HeaderTable, DocKey) VALUES "
-                           "(header, doc) ON CONFLICT DO NOTHING;\nEND\n$$")};
+                           "(header, doc) ON CONFLICT DO NOTHING;\nPERFORM set_config('tro.marked', header || ':' || doc, "
+                           "true);\nEND\n$$")};
 }
 
 QString serverPaid(const char *line, const QString &row)

@@ -6,6 +6,7 @@
 #include "core/Module1.h"
 #include "database/schema/DatabaseFile.h"
 #include "database/schema/Schema.h"
+#include "platform/ado/Transaction.h"
 #include "database/schema/Seeds.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewCatalogue.h"
@@ -247,6 +248,7 @@ private slots:
     void startupCheck();
     void emptyCompany();
     void oldDatabase();
+    void triggersOfAnEarlierVersion();
     void unguardedFailure();
     void guardedFailure();
     void gatedReplacements_data();
@@ -435,6 +437,71 @@ void tst_SchemaUpgrade::emptyCompany()
     QCOMPARE(r.value(0, 6).toString(), QString());
     QCOMPARE(c->scalar(QStringLiteral("SELECT FullName FROM Warehouse ORDER BY PKey LIMIT 1")).toString(),
              QStringLiteral("_Company"));
+}
+
+// A database whose document triggers an earlier version made: a line
+// raised its document's counter with every line, and what the triggers
+// share now (the marks) is missing. The upgrade makes each trigger and each
+// server function again as the schema has it, and a transaction then raises
+// a document once whatever number of its lines it writes.
+void tst_SchemaUpgrade::triggersOfAnEarlierVersion()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    const ado::Engine e = schemaEngine(db);
+    db.exec(Schema::triggerScript(e));
+    if (db.isServer()) {
+        db.exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION tro_touch_invoicedetail() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n"
+            "IF TG_OP <> 'DELETE' THEN UPDATE Invoice SET Revision = Revision + 1 WHERE InvNomer = NEW.InvNomer; END IF;\n"
+            "RETURN NULL;\nEND\n$$;"
+            "DROP FUNCTION tro_marked(text, integer); DROP FUNCTION tro_mark(text, integer);"));
+        for (const Schema::Trigger &t : Schema::triggers(e))
+            if (t.name.endsWith(QLatin1String("_Written")) || t.name.endsWith(QLatin1String("_Raised")))
+                db.exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(t.name, t.table));
+    } else {
+        db.exec(QStringLiteral(
+            "DROP TABLE RevisionRaised; DROP TRIGGER InvoiceDetail_Touch_Insert;"
+            "CREATE TRIGGER InvoiceDetail_Touch_Insert AFTER INSERT ON InvoiceDetail FOR EACH ROW BEGIN UPDATE Invoice "
+            "SET Revision = Revision + 1 WHERE InvNomer = NEW.InvNomer; END"));
+        for (const Schema::Trigger &t : Schema::triggers(e))
+            if (t.name.endsWith(QLatin1String("_Inserted")) || t.name.endsWith(QLatin1String("_Raised")))
+                db.exec(QStringLiteral("DROP TRIGGER %1").arg(t.name));
+    }
+    ado::ConnectionPtr c = db.connection();
+    ModuleSQL::UpgradeSchemaOn(c);
+    verifyCurrent(c);
+
+    // Each trigger's text (a server: each function's body) as the schema has it.
+    static const QRegularExpression function(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)\\(.*?\\$\\$(.*)\\$\\$$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QStringList statements = Schema::triggerSupport(e);
+    for (const Schema::Trigger &t : Schema::triggers(e))
+        statements << t.statements;
+    for (const QString &st : std::as_const(statements)) {
+        if (db.isServer()) {
+            const QRegularExpressionMatch m = function.match(st);
+            if (m.hasMatch())
+                QCOMPARE(c->scalar(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = ?"), {m.captured(1).toLower()})
+                             .toString(),
+                         m.captured(2));
+        } else if (st.startsWith(QLatin1String("CREATE TRIGGER "))) {
+            const QString name = st.section(QLatin1Char(' '), 2, 2);
+            QCOMPARE(c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name}).toString(), st);
+        }
+    }
+
+    const QString invoice = c->scalar(QStringLiteral("SELECT InvNomer FROM Invoice ORDER BY InvKey")).toString();
+    const qint64 before = c->scalar(QStringLiteral("SELECT Revision FROM Invoice WHERE InvNomer = ?"), {invoice}).toLongLong();
+    {
+        ado::Transaction transaction(*c);
+        for (int i = 0; i < 30; ++i)
+            c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, Quantity) VALUES (?, 1)"), {invoice});
+        transaction.commit();
+    }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT Revision FROM Invoice WHERE InvNomer = ?"), {invoice}).toLongLong(), before + 1);
 }
 
 void tst_SchemaUpgrade::oldDatabase()
