@@ -97,6 +97,7 @@ struct Station
 {
     int number = 0;
     int generation = 0;
+    bool killed = false; // the run killed this process
     std::unique_ptr<QProcess> process;
     QString name() const { return QStringLiteral("w%1g%2").arg(number).arg(generation); }
 };
@@ -128,6 +129,9 @@ private:
     QString m_file;
     std::unique_ptr<QTemporaryDir> m_temporary;
     std::vector<Station> m_stations;
+    // Workstations that ended by themselves: a crash or an error.
+    QStringList m_ended;
+    void noteEnd(const Station &s);
     qint64 m_until = 0;
     QRandomGenerator m_random;
 };
@@ -189,6 +193,7 @@ bool BusyShop::setUp()
 void BusyShop::start(Station &s)
 {
     ++s.generation;
+    s.killed = false;
     s.process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TRO_PROGRAM_DIR"), QDir(folder).filePath(QStringLiteral("program")));
@@ -203,6 +208,21 @@ void BusyShop::start(Station &s)
                       QString::number(seed * 7919u + quint32(s.number) * 104729u + quint32(s.generation)),
                       QStringLiteral("--until"), QString::number(m_until)});
     s.process->waitForStarted(30000);
+}
+
+void BusyShop::noteEnd(const Station &s)
+{
+    if (s.killed || (s.process->exitStatus() == QProcess::NormalExit && s.process->exitCode() == 0))
+        return;
+    QFile errors(QDir(folder).filePath(QStringLiteral("errors-%1.txt").arg(s.name())));
+    QString last;
+    if (errors.open(QIODevice::ReadOnly))
+        last = QString::fromUtf8(errors.readAll()).trimmed().section(QLatin1Char('\n'), -1);
+    m_ended << QStringLiteral("%1 %2: %3")
+                   .arg(s.name(),
+                        s.process->exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                       : QStringLiteral("ended with code %1").arg(s.process->exitCode()),
+                        last);
 }
 
 void BusyShop::tearDown(bool passed)
@@ -249,6 +269,7 @@ int BusyShop::run()
         const qint64 t = QDateTime::currentMSecsSinceEpoch();
         for (Station &s : m_stations)
             if (s.process->state() == QProcess::NotRunning && t < m_until - 1000) {
+                noteEnd(s);
                 ++restarts;
                 start(s);
             }
@@ -270,6 +291,7 @@ int BusyShop::run()
             else
                 ++midKills;
             if (victim->process->state() == QProcess::Running) {
+                victim->killed = true;
                 victim->process->kill();
                 victim->process->waitForFinished(10000);
                 ++kills;
@@ -282,9 +304,11 @@ int BusyShop::run()
     for (Station &s : m_stations) {
         if (s.process->state() != QProcess::NotRunning && !s.process->waitForFinished(120000)) {
             hung << s.name();
+            s.killed = true;
             s.process->kill();
             s.process->waitForFinished(10000);
         }
+        noteEnd(s);
     }
     out() << "Workstations killed: " << kills << " (" << midKills << " in the middle of a save or deletion), started again: "
           << restarts << Qt::endl;
@@ -343,6 +367,7 @@ int BusyShop::report(const QStringList &hung)
         tearDown(false);
         return 2;
     }
+    report.checks.prepend(qMakePair(QStringLiteral("no workstation crashed or ended on an error"), m_ended));
     if (!hung.isEmpty())
         report.checks.prepend(qMakePair(QStringLiteral("every workstation stopped within two minutes of the end"),
                                         QStringList{QStringLiteral("still running: ") + hung.join(QStringLiteral(", "))}));
