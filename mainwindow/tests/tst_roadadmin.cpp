@@ -16,6 +16,7 @@
 #include "database/ui/frmLogin.h"
 #include "database/ui/frmLoginSQL.h"
 #include "items/ui/ProduDet.h"
+#include "lists/ui/Filter.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomData.h"
 #include "mainwindow/ui/frmMain.h"
@@ -258,6 +259,37 @@ void logOutAndIn(frmMain &w, const QString &name, const QString &password)
     QCOMPARE(Module1::CurrentSession.userName, name);
 }
 
+// The login window after File › Logout: for each attempt in turn, the name
+// and the password typed into its boxes a key at a time over what they held,
+// and OK clicked, until one is taken. Gives, per attempt made, the message
+// the window showed ("" when the login was taken). A window still open after
+// the last attempt is put away (the session stays as it was).
+QStringList logOutAndTry(frmMain &w, Boxes &boxes, const QList<QPair<QString, QString>> &attempts)
+{
+    QStringList outcomes;
+    OnceShown<frmLogin> login([&](frmLogin *login) {
+        for (const auto &[name, password] : attempts) {
+            const qsizetype before = boxes.texts.size();
+            for (QLineEdit *box : {login->txtUserName, login->txtPassword}) {
+                RoadSteps::click(box);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Delete);
+                RoadSteps::typeKeys(box, box == login->txtUserName ? name : password);
+            }
+            RoadSteps::click(login->cmdOK);
+            RoadSteps::settle();
+            outcomes << (boxes.texts.size() > before ? boxes.texts.last() : QString());
+            if (!login->isVisible())
+                return;
+        }
+        login->hide();
+    });
+    clickBarItem(w, QStringLiteral("mnuLogout"));
+    if (!login.shown)
+        outcomes << QStringLiteral("(no login window)");
+    return outcomes;
+}
+
 // Whether a list panel shows a button of its bar (its own visibility, the
 // panel shown or not).
 bool showsButton(QWidget *panel, const char *button)
@@ -290,6 +322,8 @@ private slots:
     void usersNamedInSecurity();
     void itemListKeepsWhatTheRightsHide();
     void newCommandsFollowTheRights();
+    void listCommandsFollowTheRights();
+    void administratorPasswordCountsAtTheNextLogin();
 };
 
 // The Invoices list open; File › Backup twice (the second time over the same
@@ -752,6 +786,209 @@ void tst_RoadAdmin::newCommandsFollowTheRights()
     QVERIFY(vendor.shown);
     QVERIFY2(saves, "the new vendor's editor has no OK");
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+}
+
+// A clerk who may see the items, their stock, the purchase and sales
+// orders, and import and export, but may not add or change items or sales orders, make
+// purchase orders, see costs or edit the company: Lists › Items offers him
+// none of the commands that add, change or merge items (nor File › Company
+// options), New PO is not available, and each of those commands does
+// nothing however it is reached (the main window's command table, the list's
+// own routine); the Inventory report shows the quantities without "Cost
+// Value" or any value at cost. On the sales orders the imports, which add
+// orders, are not available and do nothing. The administrator then finds
+// them all, and the report's costs.
+void tst_RoadAdmin::listCommandsFollowTheRights()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, ProdType, SalesPrice, ListPrice, YourCost) "
+                       "VALUES ('PLATE', 'PLATE', 'PLATE', 2, 6, 2.8, 2.5)"));
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Users (UserName, UserPwd, ProductList, OnHand, ReceivedSold, POrderList, OrderList, "
+                       "AllowImport, AllowExport) VALUES (?, ?, 1, 1, 1, 1, 1, 1, 1)"),
+        {QStringLiteral("Clerk"), PasswordHash::hash(QStringLiteral("c1"))});
+    Boxes boxes(w);
+    const QStringList writers = {"Merge Items", "Range Entry", "Bulk creation of assemblies", "Import assemblies from xml",
+                                 "Update Product codes from csv", "Replicate Item", "Import from XML", "Import from csv file",
+                                 "Import from Excel", "Import from QuickBooks"};
+    // Whatever a command opened: a window (closed again), a file dialog or a box.
+    const auto opened = [&](const std::function<void()> &attempt) {
+        QString shown;
+        boxes.texts.clear();
+        int files = 0;
+        Dialogs::setResponder([&](const Dialogs::Request &request) {
+            if (request.kind == Dialogs::Request::Message)
+                boxes.texts << request.text;
+            else
+                ++files;
+            Dialogs::Answer a;
+            a.result = Dialogs::Cancel;
+            return a;
+        });
+        OnceShown<QDialog> window([&](QDialog *d) {
+            shown = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName();
+            d->reject();
+            if (d->isVisible())
+                d->hide();
+        });
+        attempt();
+        RoadSteps::settle();
+        if (files > 0)
+            shown += QStringLiteral(" file dialog");
+        if (!boxes.texts.isEmpty())
+            shown += QStringLiteral(" box: ") + boxes.texts.join(u'|');
+        return shown;
+    };
+    struct Seen
+    {
+        QStringList offered, file, routes;
+        bool newPO = false;
+        QString report;
+    };
+    const auto look = [&](Seen &seen) {
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Lists › Items")));
+        QWidget *items = w.panel(ListKind::Items);
+        QVERIFY(items && items->isVisible());
+        auto *grid = items->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+        QVERIFY(grid && grid->model()->rowCount() > 0);
+        RoadSteps::clickCell(grid, 0, 1);
+        seen.offered = menuItems(w, QStringLiteral("Products"));
+        seen.file = menuItems(w, QStringLiteral("File"));
+        auto *newPO = items->findChild<QPushButton *>(QStringLiteral("cmdNewPO"));
+        seen.newPO = newPO && newPO->isVisible() && newPO->isEnabled();
+        // The report: its filter page taken as it comes, then the page.
+        OnceShown<Filter> filter([](Filter *f) { RoadSteps::click(f->cmdOK); });
+        OnceShown<ReportView> report([&](ReportView *view) {
+            seen.report = view->page->toPlainText();
+            RoadSteps::click(view->cmdClose);
+        });
+        RoadSteps::click(items->findChild<QPushButton *>(QStringLiteral("cmdPrint2")));
+        QVERIFY(filter.shown && report.shown);
+    };
+    const auto tryEveryRoad = [&](QStringList &routes) {
+        QWidget *items = w.panel(ListKind::Items);
+        for (const char *command : {"mnuMergeItems", "mnuRangeEntry", "mnuBulkAssemblies", "mnuImportAssemblyXML",
+                                    "mnuUpdateProductCodes", "mnuReplicateItem", "mnuImportXML", "mnuImportCsv",
+                                    "mnuImportExcel", "mnuCompanyOptions"})
+            if (const QString o = opened([&] { w.runCommand(QLatin1String(command)); }); !o.isEmpty())
+                routes << QLatin1String(command) + QStringLiteral(": ") + o;
+        for (const char *routine : {"MergeProducts", "UpdateItemCode", "mnuImportAssemblyXML_Click", "ReplicateItem",
+                                    "mnuImportXML_Click", "mnuImport_Click", "mnuUpdateXls", "cmdNewPO_Click"})
+            if (const QString o = opened([&] { QMetaObject::invokeMethod(items, routine, Qt::DirectConnection); });
+                !o.isEmpty())
+                routes << QLatin1String(routine) + QStringLiteral(": ") + o;
+        Dialogs::setResponder({});
+    };
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    Seen clerk;
+    look(clerk);
+    if (QTest::currentTestFailed())
+        return;
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-items-commands-clerk-") + engine + QStringLiteral(".png"));
+    for (const QString &c : writers)
+        QVERIFY2(!clerk.offered.contains(c), qPrintable(clerk.offered.join(u'|')));
+    QVERIFY2(clerk.offered.contains(QStringLiteral("Export to XML")), qPrintable(clerk.offered.join(u'|')));
+    QVERIFY2(!clerk.file.contains(QStringLiteral("Company options")), qPrintable(clerk.file.join(u'|')));
+    QVERIFY(!clerk.newPO);
+    QVERIFY2(clerk.report.contains(QStringLiteral("PLATE")) && clerk.report.contains(QStringLiteral("On Hand")),
+             qPrintable(clerk.report));
+    QVERIFY2(!clerk.report.contains(QStringLiteral("Cost Value")) && !clerk.report.contains(QStringLiteral("Total:")),
+             qPrintable(clerk.report));
+    tryEveryRoad(clerk.routes);
+    QVERIFY2(clerk.routes.isEmpty(), qPrintable(clerk.routes.join(u'\n')));
+    // The sales orders' imports.
+    const auto orderImports = [&](bool &available, QStringList &routes) {
+        // The purchase orders first: the sales orders' entry may be the one
+        // already chosen in the Actions list, and choosing it again changes
+        // nothing.
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Purchase Order")));
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Sales Orders")));
+        QVERIFY(w.panel(ListKind::SalesOrders) && w.panel(ListKind::SalesOrders)->isVisible());
+        const QStringList offered = menuItems(w, QStringLiteral("Sales Orders"));
+        QVERIFY2(offered.contains(QStringLiteral("Import from EBay csv file")), qPrintable(offered.join(u'|')));
+        available = w.action(QStringLiteral("mnuImportCsv"))->isEnabled() || w.action(QStringLiteral("mnuImportQB"))->isEnabled();
+        for (const char *command : {"mnuImportCsv", "mnuImportQB"})
+            if (const QString o = opened([&] { w.runCommand(QLatin1String(command)); }); !o.isEmpty())
+                routes << QLatin1String(command) + QStringLiteral(": ") + o;
+        Dialogs::setResponder({});
+    };
+    bool importsAvailable = true;
+    QStringList orderRoutes;
+    orderImports(importsAvailable, orderRoutes);
+    QVERIFY(!importsAvailable);
+    QVERIFY2(orderRoutes.isEmpty(), qPrintable(orderRoutes.join(u'\n')));
+
+    Boxes again(w);
+    logOutAndIn(w, QString::fromLatin1(ControlWalk::Watcher::adminName), QString::fromLatin1(ControlWalk::Watcher::adminPassword));
+    if (QTest::currentTestFailed())
+        return;
+    Seen boss;
+    look(boss);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &c : writers)
+        QVERIFY2(boss.offered.contains(c), qPrintable(c + QStringLiteral(" | ") + boss.offered.join(u'|')));
+    QVERIFY2(boss.file.contains(QStringLiteral("Company options")), qPrintable(boss.file.join(u'|')));
+    QVERIFY(boss.newPO);
+    QVERIFY2(boss.report.contains(QStringLiteral("Cost Value")), qPrintable(boss.report));
+    // The merge opens its window for the administrator, the order import its file dialog.
+    QCOMPARE(opened([&] { w.runCommand(QStringLiteral("mnuMergeItems")); }), QStringLiteral("frmMergeProducts"));
+    orderImports(importsAvailable, orderRoutes);
+    QVERIFY(importsAvailable);
+    QVERIFY2(orderRoutes.value(0).startsWith(QLatin1String("mnuImportCsv: ")), qPrintable(orderRoutes.join(u'\n')));
+}
+
+// File › Security: the administrator renamed "Boss" with the password "b1"
+// (Change, then Ok). File › Logout at once: the old name and password are
+// refused, so are a blank name and password; "Boss" and "b1" log in as the
+// administrator.
+void tst_RoadAdmin::administratorPasswordCountsAtTheNextLogin()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Boxes boxes(w);
+    const QString oldName = QString::fromLatin1(ControlWalk::Watcher::adminName);
+    const QString oldPassword = QString::fromLatin1(ControlWalk::Watcher::adminPassword);
+    OnceShown<Security> security([&](Security *s) {
+        RoadSteps::activate(s);
+        RoadSteps::typeInto(s->txtAdminName, QStringLiteral("Boss"));
+        RoadSteps::typeInto(s->txtOldPwd, oldPassword);
+        RoadSteps::typeInto(s->txtNewPwd, QStringLiteral("b1"));
+        QVERIFY(s->cmdChange->isEnabled());
+        boxes.answer(Dialogs::Yes); // change the admin password?
+        RoadSteps::click(s->cmdChange);
+        RoadSteps::click(s->cmdOK);
+        RoadSteps::settle();
+        QVERIFY(!s->isVisible());
+    });
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("File › Security")));
+    QVERIFY(security.shown);
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Are you sure you want to change admin password?"),
+                                       QStringLiteral("The admin password is changed")}));
+    QCOMPARE(program.client(QStringLiteral("SELECT AdminName FROM Company")), QStringLiteral("Boss"));
+
+    const QString unknown = QStringLiteral("Invalid User Name, try again!");
+    const QStringList outcomes = logOutAndTry(w, boxes,
+                                              {{oldName, oldPassword}, {QString(), QString()}, {QStringLiteral("Boss"), QStringLiteral("b1")}});
+    QCOMPARE(outcomes, QStringList({unknown, unknown, QString()}));
+    QCOMPARE(Module1::CurrentSession.userName, QStringLiteral("Boss"));
+    QVERIFY(Module1::CurrentSession.rights.isAdmin);
+
+    // Once more: the password is asked for, and only the new one is taken.
+    QCOMPARE(logOutAndTry(w, boxes, {{QStringLiteral("boss"), oldPassword}, {QStringLiteral("boss"), QStringLiteral("b1")}}),
+             QStringList({QStringLiteral("Invalid Password, try again!"), QString()}));
 }
 
 TRO_TEST_MAIN(tst_RoadAdmin)
