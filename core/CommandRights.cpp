@@ -57,7 +57,9 @@ Rights ofListCommand(const QString &regim, const QString &routine)
     } else if (is("MergeCustomers") && regim == QLatin1String("Customer")) {
         out.push_back(kind->editRight);
         addDocumentEdits(out, {"Invoice", "SOrder", "Estimate", "Payment"});
-    } else if (is("ReplicateItem") || is("BulkAssemblies") || is("frmRangeEntry")) {
+    } else if (is("ReplicateItem") || is("BulkAssemblies") || is("frmRangeEntry")
+               || (is("cmdMulti_Click") && regim == QLatin1String("Product"))) {
+        // They only add items (the multi entry writes new items alone).
         out.push_back(kind->newRight);
     } else if (is("mnuImport_Click") || is("mnuImportXML_Click") || is("mnuImportQB_Click")) {
         // They append records.
@@ -92,9 +94,27 @@ bool listCommandAllowed(const QString &regim, const QString &routine)
     return allowed(ofListCommand(regim, routine));
 }
 
+bool priceShown(Price price, const Module1::UserRights &user)
+{
+    switch (price) {
+    case Price::None:
+        return true;
+    case Price::Cost:
+        return user.allowed(R::Cost);
+    case Price::Purchase:
+        return user.allowed(R::Cost) && user.allowed(R::VendorPrice);
+    }
+    return false;
+}
+
+bool priceShown(Price price)
+{
+    return priceShown(price, Module1::CurrentSession.rights);
+}
+
 bool costsShown()
 {
-    return Module1::CurrentSession.rights.allowed(R::Cost);
+    return priceShown(Price::Cost);
 }
 
 }

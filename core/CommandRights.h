@@ -31,6 +31,18 @@ bool allowed(const Rights &rights, const Module1::UserRights &user);
 bool allowed(const Rights &rights);
 bool listCommandAllowed(const QString &regim, const QString &routine);
 
+// What the shop pays for its items, as a report, list, export or window
+// shows it: the item's cost and what is worked out from it (values and
+// amounts at cost, profit), or a purchase price (the vendor price, what a
+// receipt or purchase order line paid).
+enum class Price { None, Cost, Purchase };
+
+// Whether the user may see a price of that sort: a cost needs the Cost
+// right, a purchase price the Cost right and the Vendor price right. Every
+// place that shows, prints or exports such a figure asks here.
+bool priceShown(Price price, const Module1::UserRights &user);
+bool priceShown(Price price);
+
 // Whether the user logged in may see costs (the item's cost and what is
 // worked out from it).
 bool costsShown();

@@ -20,6 +20,7 @@
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomData.h"
 #include "mainwindow/ui/frmMain.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/ControlWalk.h"
@@ -31,6 +32,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +44,7 @@
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -324,6 +328,7 @@ private slots:
     void newCommandsFollowTheRights();
     void listCommandsFollowTheRights();
     void administratorPasswordCountsAtTheNextLogin();
+    void reportsShowNoCostWithoutTheRight();
 };
 
 // The Invoices list open; File › Backup twice (the second time over the same
@@ -989,6 +994,164 @@ void tst_RoadAdmin::administratorPasswordCountsAtTheNextLogin()
     // Once more: the password is asked for, and only the new one is taken.
     QCOMPARE(logOutAndTry(w, boxes, {{QStringLiteral("boss"), oldPassword}, {QStringLiteral("boss"), QStringLiteral("b1")}}),
              QStringList({QStringLiteral("Invalid Password, try again!"), QString()}));
+}
+
+// The administrator lays out Actions › Reports › Inventory Report with the
+// item, its vendor price, cost, value at cost and sales price, runs it (the
+// preview printed to a PDF) and saves it as csv. A clerk who may see the
+// reports, the items and the vendor price but not costs, and who may change
+// items but not add them, logs in: the report list does not offer the
+// Profit Report, the column lists offer no cost or vendor price, and the
+// same saved layout runs for him without them: neither the PDF (read by
+// pdftotext) nor the csv file holds a cost or purchase figure, while the
+// settings file keeps the administrator's columns as they were. The item
+// list offers him no "Multi" (it adds items).
+void tst_RoadAdmin::reportsShowNoCostWithoutTheRight()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, ProdType, SalesPrice, ListPrice, YourCost) "
+                       "VALUES ('PLATE', 'PLATE', 'PLATE', 2, 6.25, 8.43, 7.31)"));
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Users (UserName, UserPwd, Report, ProductList, ProductEdit, VendorPrice, SalesPrice, OnHand) "
+                       "VALUES (?, ?, 1, 1, 1, 1, 1, 1)"),
+        {QStringLiteral("Clerk"), PasswordHash::hash(QStringLiteral("c1"))});
+    Boxes boxes(w);
+    QTemporaryDir out(QDir::tempPath() + QStringLiteral("/reportcosts-XXXXXX"));
+    QVERIFY(out.isValid());
+
+    // Actions › Reports, the Inventory Report; its preview printed to a PDF
+    // and the report saved as csv. The texts of both, read back by their
+    // own tools.
+    struct Outputs
+    {
+        QString pdf, csv;
+        QStringList reports, fields; // offered in the report list, in a column list
+    };
+    const auto run = [&](const QString &who, Outputs &o) {
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Reports")));
+        QWidget *wizard = w.panel(ListKind::Reports);
+        QVERIFY(wizard && wizard->isVisible());
+        const auto part = [wizard]<class T>(T *, const QString &name) {
+            T *found = wizard->findChild<T *>(name);
+            if (!found)
+                qWarning("No %s", qPrintable(name));
+            return found;
+        };
+        auto *list = part(static_cast<QComboBox *>(nullptr), QStringLiteral("ListReports"));
+        QVERIFY(list);
+        RoadSteps::chooseEntry(list, QStringLiteral("Inventory Report"));
+        // What the lists offer: the entries their open list shows.
+        const auto offered = [](QComboBox *c) {
+            QStringList shown;
+            for (int i = 0; i < c->count(); ++i)
+                if (!static_cast<QListView *>(c->view())->isRowHidden(i))
+                    shown << c->itemText(i);
+            return shown;
+        };
+        o.reports = offered(list);
+        auto *fourth = part(static_cast<QComboBox *>(nullptr), QStringLiteral("Combo1_3"));
+        QVERIFY(fourth);
+        o.fields = offered(fourth);
+        if (who == QLatin1String("boss")) {
+            // Slot 2 on the vendor price; the item, it and the prices shown.
+            auto *third = part(static_cast<QComboBox *>(nullptr), QStringLiteral("Combo1_2"));
+            QVERIFY(third);
+            RoadSteps::chooseEntry(third, QStringLiteral("Vendor Price"));
+            for (int slot : {1, 2, 8, 9, 10}) {
+                auto *shown = part(static_cast<QCheckBox *>(nullptr), QStringLiteral("chkReport") + QString::number(slot));
+                QVERIFY(shown);
+                if (!shown->isChecked())
+                    RoadSteps::click(shown);
+            }
+        }
+        const QString pdf = out.filePath(who + QStringLiteral(".pdf"));
+        OnceShown<Rendering::frmPreviewNew> preview([&](Rendering::frmPreviewNew *p) {
+            boxes.answer(Dialogs::Ok, pdf);
+            RoadSteps::click(p->cmdPdf);
+            RoadSteps::settle();
+            RoadSteps::click(p->cmdClose);
+        });
+        RoadSteps::click(part(static_cast<QPushButton *>(nullptr), QStringLiteral("cmdOK")));
+        QTRY_VERIFY(preview.shown);
+        RoadSteps::settle();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        o.pdf = QString::fromUtf8(text.readAllStandardOutput());
+        const QString csv = out.filePath(who + QStringLiteral(".csv"));
+        boxes.answer(Dialogs::Ok, csv);
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Report › Save as csv.")));
+        RoadSteps::settle();
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        o.csv = QString::fromUtf8(file.readAll());
+    };
+
+    Outputs boss;
+    run(QStringLiteral("boss"), boss);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    for (const QString &figure : {QStringLiteral("PLATE"), QStringLiteral("6.25"), QStringLiteral("7.31"), QStringLiteral("8.43")}) {
+        QVERIFY2(boss.pdf.contains(figure), qPrintable(figure + QStringLiteral(" | ") + boss.pdf));
+        QVERIFY2(boss.csv.contains(figure), qPrintable(figure + QStringLiteral(" | ") + boss.csv));
+    }
+    QVERIFY(boss.reports.contains(QStringLiteral("Profit Report")));
+    QVERIFY(boss.fields.contains(QStringLiteral("Cost")) && boss.fields.contains(QStringLiteral("Vendor Price")));
+    const QString settings = QStringLiteral("InvReport.ini");
+    const auto savedSlots = [&] {
+        QFile f(ProgramFolder::file(settings));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QRegularExpression vendorSlot(QStringLiteral("Combo2\\s*=\\s*23\\b"));
+    QVERIFY2(vendorSlot.match(savedSlots()).hasMatch(), qPrintable(savedSlots()));
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    Outputs clerk;
+    run(QStringLiteral("clerk"), clerk);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QVERIFY2(clerk.pdf.contains(QStringLiteral("PLATE")) && clerk.pdf.contains(QStringLiteral("6.25")), qPrintable(clerk.pdf));
+    QVERIFY2(clerk.csv.contains(QStringLiteral("PLATE")) && clerk.csv.contains(QStringLiteral("6.25")), qPrintable(clerk.csv));
+    for (const QString &hidden : {QStringLiteral("7.31"), QStringLiteral("8.43"), QStringLiteral("Cost"), QStringLiteral("Vendor")}) {
+        QVERIFY2(!clerk.pdf.contains(hidden), qPrintable(hidden + QStringLiteral(" | ") + clerk.pdf));
+        QVERIFY2(!clerk.csv.contains(hidden), qPrintable(hidden + QStringLiteral(" | ") + clerk.csv));
+    }
+    QVERIFY2(!clerk.reports.contains(QStringLiteral("Profit Report")), qPrintable(clerk.reports.join(u'|')));
+    QVERIFY2(clerk.reports.contains(QStringLiteral("Sales Report")), qPrintable(clerk.reports.join(u'|')));
+    for (const QString &f : {QStringLiteral("Cost"), QStringLiteral("Cost Value"), QStringLiteral("Vendor Price")})
+        QVERIFY2(!clerk.fields.contains(f), qPrintable(clerk.fields.join(u'|')));
+    QVERIFY(clerk.fields.contains(QStringLiteral("Sales Price")));
+    // The layout stays the shop's: the administrator's columns as saved.
+    QVERIFY2(vendorSlot.match(savedSlots()).hasMatch(), qPrintable(savedSlots()));
+    QVERIFY2(QRegularExpression(QStringLiteral("chkReport8\\s*=\\s*1\\b")).match(savedSlots()).hasMatch(), qPrintable(savedSlots()));
+
+    // The item list: no "Multi" for a user who may not add items, and its
+    // routine adds nothing however it is reached.
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Lists › Items")));
+    QWidget *items = w.panel(ListKind::Items);
+    QVERIFY(items && items->isVisible());
+    auto *multi = items->findChild<QPushButton *>(QStringLiteral("cmdMulti"));
+    QVERIFY(multi);
+    QVERIFY(!multi->isVisible());
+    bool opened = false;
+    OnceShown<QDialog> window([&](QDialog *d) {
+        opened = true;
+        d->reject();
+    });
+    boxes.texts.clear();
+    QMetaObject::invokeMethod(items, "cmdMulti_Click", Qt::DirectConnection);
+    RoadSteps::settle();
+    QVERIFY(!opened);
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
 }
 
 TRO_TEST_MAIN(tst_RoadAdmin)

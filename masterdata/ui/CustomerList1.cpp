@@ -526,6 +526,7 @@ void CustomerList1::applyRights()
     const Module1::UserRights &rights = Module1::CurrentSession.rights;
     cmdNew->setVisible(rights.allowed(newRightOf(regim)));
     cmdDelete->setVisible(rights.allowed(editRightOf(regim)));
+    cmdMulti->setVisible(list.isItem() && CommandRights::listCommandAllowed(regim, QStringLiteral("cmdMulti_Click")));
     updateOutputCommands();
 }
 
@@ -1066,6 +1067,9 @@ void CustomerList1::cmdDelete_Click()
 
 void CustomerList1::cmdMulti_Click()
 {
+    // It adds items: refused without the right however it is reached.
+    if (!list.isItem() || !CommandRights::listCommandAllowed(regim, QStringLiteral("cmdMulti_Click")))
+        return;
     if (!connectionUsable(QStringLiteral("Item list Multi enter")))
         return;
     try {
