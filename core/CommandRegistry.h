@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CommandRights.h"
 #include "core/EditorRequests.h"
 #include "core/ListKind.h"
 #include "core/Session.h"
@@ -38,6 +39,14 @@ public:
     bool exportAllowed() const { return m_rights.exportAllowed(); }
 
     void show(const char *item, bool visible = true) { m_visible.insert(QString::fromUtf8(item), visible); }
+    // Shows an item whose list routine adds, changes or deletes records only
+    // to a user with the rights that routine needs (core/CommandRights),
+    // and hides it from anyone else.
+    void offer(const char *item, const char *regim, const char *routine)
+    {
+        show(item, CommandRights::allowed(
+                       CommandRights::ofListCommand(QString::fromLatin1(regim), QString::fromLatin1(routine)), m_rights));
+    }
     void caption(const char *item, const char *text) { m_captions.insert(QString::fromUtf8(item), QString::fromUtf8(text)); }
     void mark(const char *button) { m_marked = QString::fromUtf8(button); }
 

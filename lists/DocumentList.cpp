@@ -177,7 +177,7 @@ QString DocumentList::rowLabel(int row, int rowsShown) const
     return QStringLiteral("%1 of %2").arg(m_page.first + row).arg(std::max<qint64>(m_page.total, m_page.first + rowsShown - 1));
 }
 
-void DocumentList::correctShipped(const ado::RecordsetPtr &m_rs)
+void DocumentList::correctShipped(const ado::RecordsetPtr &m_rs, CombinedInvoices which)
 {
     if (!m_rs || m_rs->fieldIndex(u"Shipped") < 0 || m_rs->fieldIndex(u"Shipped0") < 0)
         return;
@@ -192,7 +192,8 @@ void DocumentList::correctShipped(const ado::RecordsetPtr &m_rs)
         m_rs->setValue(shipped, s0 > total ? m_rs->value(u"Total") : m_rs->value(u"Shipped0"));
     }
     const ado::RecordsetPtr inv = Module1::OpenRS(
-        QStringLiteral("Select * from Invoice Where Status=0 And TxnType=0 And OrdNomer Like '%,%'"));
+        which == CombinedInvoices::Any ? QStringLiteral("Select * from Invoice Where OrdNomer Like '%,%'")
+                                       : QStringLiteral("Select * from Invoice Where Status=0 And TxnType=0 And OrdNomer Like '%,%'"));
     if (inv) {
         for (; !inv->EOF_(); inv->MoveNext()) {
             const QStringList parts = Module1::NzText(inv->value(u"OrdNomer")).toString().split(QLatin1Char(','));

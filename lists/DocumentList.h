@@ -102,8 +102,13 @@ public:
     // The shipped amount of each fetched sales order row: Shipped0 but never
     // above the row's total, and for an order taken over by an invoice that
     // names several orders the invoice's total (at most the row's total).
-    // The rows are changed in the fetched copy only.
-    static void correctShipped(const ado::RecordsetPtr &rs);
+    // The rows are changed in the fetched copy only. The list counts the
+    // open invoices of that kind; the search results window counts every
+    // invoice whose order numbers hold a comma, whatever its status or
+    // transaction type, so an order whose invoice was closed since still
+    // shows what it shipped.
+    enum class CombinedInvoices { OpenOnly, Any };
+    static void correctShipped(const ado::RecordsetPtr &rs, CombinedInvoices which = CombinedInvoices::OpenOnly);
 
 private:
     void correctShipped() { correctShipped(m_rs); }

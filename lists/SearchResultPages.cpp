@@ -40,6 +40,6 @@ bool SearchResultPages::show()
         return false;
     m_rs = rs;
     if (documentKindFromName(regim) == DocumentKind::Order)
-        DocumentList::correctShipped(m_rs);
+        DocumentList::correctShipped(m_rs, DocumentList::CombinedInvoices::Any);
     return true;
 }

@@ -52,6 +52,8 @@ const Item items[] = {
     {R::AdjustingList, "mnuListAdjusting", Item::UnderActions},
     {R::WorkOrderList, "mnuListWorkOrders", Item::UnderActions},
     {R::Company, "mnuListCompany", Item::Always}, {R::Company, "mnuOurCompany", Item::Always},
+    // The company options change the company's row: the Company right too.
+    {R::Company, "mnuCompanyOptions", Item::Always},
     {R::DbBackup, "mnuBackup", Item::Always},
     {R::DbRestore, "mnuRestore", Item::Always},
     {R::AllowNew, "mnuFileNew", Item::OnlyHide}, {R::AllowNew, "mnuNewSQL", Item::OnlyHide},

@@ -2,6 +2,7 @@
 #include "masterdata/MasterList.h"
 
 #include "core/DocumentKind.h"
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
@@ -421,7 +422,7 @@ ColumnRule CustomerList::columnRule(const QString &f) const
             c.hidden = false;
         if (documentKind == DocumentKind::Invoice || productW)
             c.hidden = true;
-        if (!admin && !allowed(Right::VendorPrice))
+        if (!CommandRights::priceShown(CommandRights::Price::Purchase))
             c.hidden = true;
         price(QStringLiteral("Vendor Price"));
     }
@@ -471,7 +472,7 @@ ColumnRule CustomerList::columnRule(const QString &f) const
     if (is("YourCost")) { // 28
         c.hidden = documentKind == DocumentKind::POrder || documentKind == DocumentKind::Invoice;
         price(QStringLiteral("Cost"));
-        if (!admin && !allowed(Right::Cost))
+        if (!CommandRights::priceShown(CommandRights::Price::Cost))
             c.hidden = true;
     }
     if (has("On_Location")) { // 29
@@ -497,9 +498,9 @@ bool CustomerList::hiddenByRights(const QString &field)
     if (Module1::CurrentSession.rights.isAdmin)
         return false;
     if (field == QLatin1String("YourCost"))
-        return !allowed(Right::Cost);
+        return !CommandRights::priceShown(CommandRights::Price::Cost);
     if (field == QLatin1String("ListPrice"))
-        return !allowed(Right::VendorPrice);
+        return !CommandRights::priceShown(CommandRights::Price::Purchase);
     if (field.contains(QLatin1String("SalesPrice")))
         return !allowed(Right::SalesPrice);
     if (field == QLatin1String("On_Hand") || field == QLatin1String("On_Location"))

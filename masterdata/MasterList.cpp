@@ -4,6 +4,7 @@
 #include "templates/ListOptions.h"
 
 #include "core/Lookups.h"
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
@@ -488,9 +489,9 @@ bool MasterList::hiddenByRights(const QString &field)
         return false;
     const auto lacks = [&](Right::Id id) { return !rights.allowed(id); };
     if (field == QLatin1String("YourCost"))
-        return lacks(Right::Cost);
+        return !CommandRights::priceShown(CommandRights::Price::Cost, rights);
     if (field == QLatin1String("ListPrice"))
-        return lacks(Right::VendorPrice);
+        return !CommandRights::priceShown(CommandRights::Price::Purchase, rights);
     if (field.contains(QLatin1String("SalesPrice")))
         return lacks(Right::SalesPrice);
     if (field == QLatin1String("MinQuantity") || field == QLatin1String("MaxQuantity") || field == QLatin1String("TargetQuantity"))
@@ -499,6 +500,9 @@ bool MasterList::hiddenByRights(const QString &field)
         return lacks(Right::PrefVendor);
     if (field == QLatin1String("On_Hand"))
         return lacks(Right::OnHand);
+    // What the receipts of the item paid is a purchase amount as well.
+    if (field == QLatin1String("Sum_Paid") && !CommandRights::priceShown(CommandRights::Price::Purchase, rights))
+        return true;
     if (field == QLatin1String("Sum_ToDayReceiv") || field == QLatin1String("Sum_Quantity") || field == QLatin1String("Sum_Paid")
         || field == QLatin1String("Sum_Sale") || field == QLatin1String("Allocated"))
         return lacks(Right::ReceivedSold);

@@ -351,11 +351,11 @@ QString printListHtml(const QString &regim, const QString &caption, int rowCount
     return reportHtml(caption, {}, heads, rows, rightColumns, footer, style);
 }
 
-QString inventoryReportHtml(const InventoryReport &report)
+QString inventoryReportHtml(const InventoryReport &report, bool costs)
 {
     const auto qty = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Quantity); };
     const auto amount = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Amount); };
-    const auto both = [&](double q, double v) { return qty(q) + QLatin1Char('\n') + amount(v); };
+    const auto both = [&](double q, double v) { return costs ? qty(q) + QLatin1Char('\n') + amount(v) : qty(q); };
     QList<QStringList> rows;
     double received = 0, sold = 0, used = 0, made = 0, onHand = 0;
     for (const InventoryRow &r : report.rows) {
@@ -364,15 +364,22 @@ QString inventoryReportHtml(const InventoryReport &report)
         used += r.usedValue();
         made += r.madeValue();
         onHand += r.costValue;
-        rows << QStringList{r.item, r.description, qty(r.onHand), both(r.received, r.receivedValue()), both(r.sold, r.soldValue()),
-                            both(r.used, r.usedValue()), both(r.made, r.madeValue()), amount(r.costValue)};
+        QStringList row{r.item, r.description, qty(r.onHand), both(r.received, r.receivedValue()), both(r.sold, r.soldValue()),
+                        both(r.used, r.usedValue()), both(r.made, r.madeValue())};
+        if (costs)
+            row << amount(r.costValue);
+        rows << row;
+    }
+    QStringList heads{QStringLiteral("Item"), QStringLiteral("Description"), QStringLiteral("On Hand"), QStringLiteral("Received"),
+                      QStringLiteral("Sold"), QStringLiteral("Used"), QStringLiteral("Made")};
+    QStringList totals;
+    if (costs) {
+        heads << QStringLiteral("Cost Value");
+        totals = {QString(), QStringLiteral("Total:"), QString(), amount(received), amount(sold), amount(used), amount(made),
+                  amount(onHand)};
     }
     QString html = reportHtml(QStringLiteral("Inventory Report"), {report.fromCaption + report.toCaption, report.filterCaption},
-                              {QStringLiteral("Item"), QStringLiteral("Description"), QStringLiteral("On Hand"), QStringLiteral("Received"),
-                               QStringLiteral("Sold"), QStringLiteral("Used"), QStringLiteral("Made"), QStringLiteral("Cost Value")},
-                              rows, {2, 3, 4, 5, 6, 7},
-                              {QString(), QStringLiteral("Total:"), QString(), amount(received), amount(sold), amount(used), amount(made),
-                               amount(onHand)});
+                              heads, rows, {2, 3, 4, 5, 6, 7}, totals);
     // A quantity and its value stand on two lines of one cell.
     return html.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
 }

@@ -117,7 +117,9 @@ QString printListHtml(const QString &regim, const QString &caption, int rowCount
 
 // The inventory report page: each item's quantities with their cost values
 // below them, and the totals of the values.
-QString inventoryReportHtml(const InventoryReport &report);
+// With `costs` false (a user without the right to see costs) the page
+// shows the quantities alone: no values at cost, no "Cost Value", no totals.
+QString inventoryReportHtml(const InventoryReport &report, bool costs = true);
 
 // A simple HTML page of a report: title, captions, column heads, rows and
 // an optional total line (used by the print and preview windows).

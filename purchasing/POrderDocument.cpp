@@ -59,7 +59,6 @@ POItem poItemFrom(ado::Recordset &r)
     i.poDescription = poText(r.value(u"PODescription"));
     i.invDescription = poText(r.value(u"InvDescription"));
     i.prodType = int(poNumber(r.value(u"ProdType")));
-    i.taxInv = Module1::NzBool(r.value(u"TaxInv"));
     i.taxPo = Module1::NzBool(r.value(u"TaxPo"));
     i.listPrice = poNumber(r.value(u"ListPrice"));
     i.yourCost = poNumber(r.value(u"YourCost"));
@@ -856,12 +855,14 @@ double POrderDocument::itemPrice(const POItem &item, const QString &priceKind) c
                          headerNumber(QStringLiteral("ExchangeRate")));
 }
 
-void POrderDocument::writeItemLine(int row, const POItem &item, double quantity, double price, bool taxable)
+void POrderDocument::writeItemLine(int row, const POItem &item, double quantity, double price)
 {
+    // A purchase order line is taxed by the item's "Tax PO", however the
+    // item was entered (typed, picked, added from a scan or a list).
     setLineValue(row, QStringLiteral("ProductKey"), item.productKey);
     setLineValue(row, QStringLiteral("ProductCode"), item.fullName);
     setLineValue(row, QStringLiteral("Description"), item.poDescription);
-    setLineValue(row, QStringLiteral("Taxable"), poYesNo(taxable));
+    setLineValue(row, QStringLiteral("Taxable"), poYesNo(item.taxPo));
     setLineValue(row, QStringLiteral("ItemType"), item.prodType);
     setLineValue(row, QStringLiteral("UnitPrice"), price);
     setLineValue(row, QStringLiteral("Quantity"), quantity);
@@ -869,13 +870,13 @@ void POrderDocument::writeItemLine(int row, const POItem &item, double quantity,
     setLineValue(row, QStringLiteral("POrdNomer"), header(QStringLiteral("POrdNomer")));
 }
 
-void POrderDocument::expandGroup(int row, const POItem &group, bool headerTaxable)
+void POrderDocument::expandGroup(int row, const POItem &group)
 {
     setLineValue(row, QStringLiteral("ProductKey"), group.productKey);
     setLineValue(row, QStringLiteral("ProductCode"), group.fullName);
     setLineValue(row, QStringLiteral("Description"), poKGroupLineDescription);
     setLineValue(row, QStringLiteral("ItemType"), poKGroupLine);
-    setLineValue(row, QStringLiteral("Taxable"), poYesNo(headerTaxable));
+    setLineValue(row, QStringLiteral("Taxable"), poYesNo(group.taxPo));
     setLineValue(row, QStringLiteral("Quantity"), 1);
     setLineValue(row, QStringLiteral("UnitPrice"), 0);
     setLineValue(row, QStringLiteral("Extention"), 0);
@@ -887,7 +888,7 @@ void POrderDocument::expandGroup(int row, const POItem &group, bool headerTaxabl
     for (const POItem &c : parts) {
         ++r;
         const double price = itemPrice(c);
-        writeItemLine(r, c, c.componentQuantity, price, c.taxInv);
+        writeItemLine(r, c, c.componentQuantity, price);
         sum += c.componentQuantity * price;
     }
     ++r;
@@ -895,7 +896,7 @@ void POrderDocument::expandGroup(int row, const POItem &group, bool headerTaxabl
     setLineValue(r, QStringLiteral("ProductCode"), poKGroupEndCode);
     setLineValue(r, QStringLiteral("Description"), group.poDescription);
     setLineValue(r, QStringLiteral("ItemType"), poKGroupEndLine);
-    setLineValue(r, QStringLiteral("Taxable"), poYesNo(group.taxInv));
+    setLineValue(r, QStringLiteral("Taxable"), poYesNo(group.taxPo));
     setLineValue(r, QStringLiteral("Quantity"), 1);
     setLineValue(r, QStringLiteral("UnitPrice"), sum);
     setLineValue(r, QStringLiteral("Extention"), sum);
@@ -951,9 +952,9 @@ POrderDocument::EntryOutcome POrderDocument::itemEdited(int row, const QString &
         return EntryOutcome::Unmatched;
     }
     if (item.prodType == poKGroupLine)
-        expandGroup(row, item, item.taxInv);
+        expandGroup(row, item);
     else
-        writeItemLine(row, item, 1, itemPrice(item), item.taxInv);
+        writeItemLine(row, item, 1, itemPrice(item));
     CalculateTotals();
     return EntryOutcome::Filled;
 }
@@ -975,9 +976,9 @@ bool POrderDocument::fillFromPicker(int row, int productKey)
     if (item.holdSales && message)
         message(QStringLiteral("This Product is placed on inactivite status!"), QString());
     if (item.prodType == poKGroupLine)
-        expandGroup(row, item, item.taxPo);
+        expandGroup(row, item);
     else
-        writeItemLine(row, item, 1, itemPrice(item), item.taxPo);
+        writeItemLine(row, item, 1, itemPrice(item));
     CalculateTotals();
     return true;
 }
@@ -1000,7 +1001,7 @@ bool POrderDocument::AddItem(int productKey, bool withoutFind, double quantity, 
         for (const POItem &c : groupComponents(productKey)) {
             if (lineNumber(currentRow, QStringLiteral("ProductKey")) != 0)
                 currentRow = addLine();
-            writeItemLine(currentRow, describe(c), quantity, itemPrice(c, priceKind), c.taxInv);
+            writeItemLine(currentRow, describe(c), quantity, itemPrice(c, priceKind));
         }
         CalculateTotals();
         return true;
@@ -1008,7 +1009,7 @@ bool POrderDocument::AddItem(int productKey, bool withoutFind, double quantity, 
     const POItem line = describe(item);
     const double price = itemPrice(item, priceKind);
     if (lineNumber(currentRow, QStringLiteral("ProductKey")) == 0) {
-        writeItemLine(currentRow, line, quantity, price, item.taxInv);
+        writeItemLine(currentRow, line, quantity, price);
     } else {
         int found = -1;
         if (!withoutFind)
@@ -1022,7 +1023,7 @@ bool POrderDocument::AddItem(int productKey, bool withoutFind, double quantity, 
             currentRow = found;
         } else {
             currentRow = addLine();
-            writeItemLine(currentRow, line, quantity, price, item.taxInv);
+            writeItemLine(currentRow, line, quantity, price);
         }
     }
     CalculateTotals();

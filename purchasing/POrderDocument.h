@@ -49,8 +49,7 @@ struct POItem
     QString poDescription;
     QString invDescription;
     int prodType = 0;
-    bool taxInv = false;
-    bool taxPo = false;
+    bool taxPo = false; // "Tax PO": taxes the item's purchase order lines
     double listPrice = 0;
     double yourCost = 0;
     bool holdSales = false;
@@ -233,8 +232,8 @@ public:
     static bool orderNumberExists(const QString &number);
 
 private:
-    void writeItemLine(int row, const POItem &item, double quantity, double price, bool taxable);
-    void expandGroup(int row, const POItem &group, bool headerTaxable);
+    void writeItemLine(int row, const POItem &item, double quantity, double price);
+    void expandGroup(int row, const POItem &group);
     void unmatchedLine(int row);
     void loadVendorBoxes();
     void fillFromReorderRows();

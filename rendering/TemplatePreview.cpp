@@ -1,5 +1,6 @@
 #include "rendering/TemplatePreview.h"
 
+#include "core/CommandRights.h"
 #include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
@@ -447,6 +448,16 @@ QVariant TemplatePreview::sourceValue(const QString &dataSource, bool *found) co
     const int col = s->column(ds.mid(1));
     if (col < 0 || !s->hasRow())
         return QVariant();
+    // An item's cost and purchase price print only for users who may see them.
+    if (ds[0] == u'a' && pbRegim == QLatin1String("Product")) {
+        const QString name = ds.mid(1).trimmed();
+        if (name.compare(QLatin1String("YourCost"), Qt::CaseInsensitive) == 0
+                && !CommandRights::priceShown(CommandRights::Price::Cost))
+            return QVariant();
+        if (name.compare(QLatin1String("ListPrice"), Qt::CaseInsensitive) == 0
+                && !CommandRights::priceShown(CommandRights::Price::Purchase))
+            return QVariant();
+    }
     *found = true;
     return s->value(0, col);
 }

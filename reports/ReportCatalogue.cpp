@@ -413,6 +413,42 @@ QHash<int, QString> readItemListCaptions()
     return itemListCaptions(text.isNull() ? QString() : text.toString());
 }
 
+CommandRights::Price priceOf(FieldList list, const ReportField &field)
+{
+    using CommandRights::Price;
+    const QString &c = field.column;
+    const auto is = [&c](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            if (c == QLatin1String(n))
+                return true;
+        return false;
+    };
+    // The item's cost, the values and amounts at cost, the profit.
+    if (is({"YourCost", "CostValue", "CostValueL", "Costs", "CostExtention", "ProfitProduct", "ReorderAmount",
+            "OverstockAmount"}))
+        return Price::Cost;
+    if (is({"ListPrice", "ListExtention", "ReceivPrice"}))
+        return Price::Purchase;
+    // What a receipt line or a purchase order line paid.
+    if (list == FL::Receiving && is({"Extention"}))
+        return Price::Purchase;
+    if (list == FL::OrderedLines && is({"UnitPrice", "Extention"}))
+        return Price::Purchase;
+    return Price::None;
+}
+
+bool fieldShown(FieldList list, const ReportField &field, const Module1::UserRights &user)
+{
+    return CommandRights::priceShown(priceOf(list, field), user);
+}
+
+bool reportShown(const ReportInfo &report, const Module1::UserRights &user)
+{
+    if (report.fields == FL::Profit)
+        return CommandRights::priceShown(CommandRights::Price::Cost, user);
+    return true;
+}
+
 QStringList operatorsFor(const QString &type)
 {
     if (isTextType(type))

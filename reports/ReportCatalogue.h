@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CommandRights.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -89,6 +91,16 @@ QList<ReportField> fieldList(FieldList list);
 QHash<int, QString> itemListCaptions(const QString &templateScreen);
 // The same read from the item list's template on the shared connection.
 QHash<int, QString> readItemListCaptions();
+
+// The price a field of a field list shows: the item's cost and what is
+// worked out from it, or a purchase price (Price::None for every other
+// field).
+CommandRights::Price priceOf(FieldList list, const ReportField &field);
+// Whether the user may see a field: one that shows a price needs its rights.
+bool fieldShown(FieldList list, const ReportField &field, const Module1::UserRights &user);
+// Whether the report is offered to the user: the profit report is made of
+// costs and needs the cost right.
+bool reportShown(const ReportInfo &report, const Module1::UserRights &user);
 
 // The operators a type offers ("All" first); empty for "null".
 QStringList operatorsFor(const QString &type);

@@ -113,6 +113,23 @@ ReportSetup ReportSetup::forReport(const ReportInfo &report, const QHash<int, QS
     return s;
 }
 
+ReportSetup shownTo(const ReportSetup &setup, const Module1::UserRights &user)
+{
+    ReportSetup out = setup;
+    if (!setup.report)
+        return out;
+    for (int i = 0; i < SlotCount; ++i) {
+        if (fieldShown(setup.report->fields, setup.fieldOf(i), user))
+            continue;
+        out.columnSlots[i] = ReportSlot{};
+        if (out.groupSlot == i)
+            out.groupSlot = -1;
+        if (out.sortSlot == i)
+            out.sortSlot = -1;
+    }
+    return out;
+}
+
 QDate parseDate(const QString &text)
 {
     const QString t = text.trimmed();

@@ -48,6 +48,14 @@ struct ReportSetup
     static ReportSetup forReport(const ReportInfo &report, const QHash<int, QString> &itemCaptions = {});
 };
 
+// The setup as the user may run it: a slot on a field the user may not see
+// (a cost or purchase price without the rights for it) counts as "Nothing":
+// no column, condition, filter text, total, grouping or sorting. The entry
+// numbers the other slots hold stay as they are, and so does what the
+// settings file keeps: a layout saved by one user runs for another with
+// what that user may see.
+ReportSetup shownTo(const ReportSetup &setup, const Module1::UserRights &user);
+
 // The condition of one slot: SQL with ? placeholders, its values, and the
 // piece of the filter text (each piece ends in "; ").
 struct Condition

@@ -1,5 +1,6 @@
 #include "templates/ListOptions.h"
 
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
@@ -200,10 +201,12 @@ void Options::Form_Activate()
                         row(i)->visible = false;
             };
             hideUnless(Module1::RightSalesPrice, {2});
-            hideUnless(Module1::RightVendorPrice, {3});
-            hideUnless(Module1::RightCost, {4});
+            hideUnless(CommandRights::priceShown(CommandRights::Price::Purchase), {3});
+            hideUnless(CommandRights::priceShown(CommandRights::Price::Cost), {4});
             hideUnless(Module1::RightOnHand, {5});
             hideUnless(Module1::RightReceivedSold, {8, 9, 10, 11, 24});
+            // "Sum buying" is what the item's receipts paid.
+            hideUnless(CommandRights::priceShown(CommandRights::Price::Purchase), {10});
             hideUnless(Module1::RightMinMaxqty, {19, 20, 21});
             hideUnless(Module1::RightPrefVendor, {23});
         }

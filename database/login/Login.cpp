@@ -56,6 +56,16 @@ bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow
     return true;
 }
 
+bool storedAdmin(const ado::ConnectionPtr &connection, QString *name, QString *pwd)
+{
+    const ado::QueryResult company = connection->query(QStringLiteral("select AdminName, AdminPwd from Company"));
+    if (company.rows == 0)
+        return false;
+    *name = Module1::NzText(company.value(0, 0)).toString().trimmed();
+    *pwd = Module1::NzText(company.value(0, 1)).toString().trimmed();
+    return true;
+}
+
 Result check(const ado::ConnectionPtr &connection, const QString &typedName, const QString &typedPwd,
              const QString &adminName, const QString &adminPwd)
 {

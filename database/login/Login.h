@@ -38,6 +38,12 @@ struct Result
 // The message a failed outcome shows under the title "Login" ("" for success).
 QString message(Outcome outcome);
 
+// The administrator's name (trimmed) and password (a hash, or "" when there
+// is none) as the Company row holds them now; false when there is no row.
+// The login reads them at every attempt: a name or password set in Security
+// counts from the next login, without connecting again.
+bool storedAdmin(const ado::ConnectionPtr &connection, QString *name, QString *pwd);
+
 // adminName: the trimmed Company.AdminName; adminPwd: the stored
 // Company.AdminPwd (a hash, or "" when there is none).
 Result check(const ado::ConnectionPtr &connection, const QString &typedName, const QString &typedPwd,

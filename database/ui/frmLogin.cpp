@@ -77,7 +77,17 @@ void frmLogin::cmdCancel_Click()
 void frmLogin::cmdOK_Click()
 {
     try {
-        const Login::Result r = Login::check(connection(), txtUserName->text(), txtPassword->text(), pbAdminName,
+        // The administrator is who the Company row names now: a name or a
+        // password changed in Security since the connection counts at once.
+        const ado::ConnectionPtr conn = connection();
+        if (conn) {
+            QString name, pwd;
+            if (Login::storedAdmin(conn, &name, &pwd)) {
+                pbAdminName = name;
+                pbAdminPwd = pwd;
+            }
+        }
+        const Login::Result r = Login::check(conn, txtUserName->text(), txtPassword->text(), pbAdminName,
                                              pbAdminPwd);
         switch (r.outcome) {
         case Login::Outcome::Admin:

@@ -17,7 +17,8 @@ public:
     static frmLogin &instance();
 
     // Set by the caller before showing: the trimmed Company.AdminName and the
-    // stored Company.AdminPwd (a hash, "" for none).
+    // stored Company.AdminPwd (a hash, "" for none). OK reads both again from
+    // the Company row before it checks what was typed.
     QString pbAdminName;
     QString pbAdminPwd;
     bool LoginSucceeded = false;
@@ -54,6 +55,6 @@ private:
 class AppContext;
 void installLoginHook(AppContext &context);
 
-// The Logout command: clears the password box and shows the login again with
-// the administrator values of the last connection.
+// The Logout command: clears the password box and shows the login again; OK
+// checks the administrator's name and password the database holds then.
 void showLoginAgain();

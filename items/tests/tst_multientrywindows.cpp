@@ -212,18 +212,24 @@ void tst_MultiEntryWindows::multiEntryRights()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(!w.cmdOK->isVisible());
+    // The batch holds new items alone: the right to add items saves it.
+    QVERIFY(w.cmdOK->isVisible());
     QVERIFY(!w.txtYourCost->isVisible());
     QVERIFY(!w.Command1->isVisible());
     QVERIFY(w.txtPrice[1]->isVisible());
     QVERIFY(!w.txtStock->isVisible());
     w.hide();
 
-    // Without the right to add items the command refuses.
-    Module1::CurrentSession.loginUser(2, QStringLiteral("viewer"), QString(), Module1::UserRights{});
-    TestSupport::DialogRecorder boxes;
-    QVERIFY(!ItemsUi::openMultiEntry(nullptr));
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You have no right to add items.")});
+    // Without the right to add items the command refuses, whether or not
+    // the user may change items.
+    Module1::UserRights editor;
+    editor.granted[Module1::Right::index(Module1::Right::ProductEdit)] = true;
+    for (const Module1::UserRights &r : {Module1::UserRights{}, editor}) {
+        Module1::CurrentSession.loginUser(2, QStringLiteral("viewer"), QString(), r);
+        TestSupport::DialogRecorder boxes;
+        QVERIFY(!ItemsUi::openMultiEntry(nullptr));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You have no right to add items.")});
+    }
 }
 
 // The preferred vendor list holds the named vendors in number order; a

@@ -3,6 +3,7 @@
 
 #include "core/ui/ListFillers.h"
 #include "items/ItemKinds.h"
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "items/ui/BulkItemWindows.h"
 #include "items/ui/ProduDet.h"
@@ -63,7 +64,7 @@ ItemEditorResult openItemEditor(const ItemEditorRequest &request)
 bool openMultiEntry(QWidget *owner)
 {
     // A user who may not add items is refused here, before the window opens.
-    if (!(Module1::IsAdmin || Module1::RightProductNew)) {
+    if (!CommandRights::allowed(CommandRights::ofListCommand(QStringLiteral("Product"), QStringLiteral("cmdMulti_Click")))) {
         Dialogs::MsgBox(QStringLiteral("You have no right to add items."), Dialogs::Exclamation,
                         QStringLiteral("Item list Multi enter"));
         return false;

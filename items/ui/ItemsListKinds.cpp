@@ -34,23 +34,29 @@ void registerItemsListKinds(CommandRegistry &registry)
         k.bar = QColor(0, 0, 128);
         k.right = R::ProductList;
         k.menus = [](ListMenus &m) {
+            // The commands that add, change or delete items (and the
+            // documents that name them) show only to users with the rights
+            // they need.
             m.mark("cmdProduct");
             m.listMenu("&Products");
-            m.show("mnuMergeItems");
-            if (m.importAllowed())
-                m.show("mnuImportExcel");
+            m.offer("mnuMergeItems", "Product", "MergeProducts");
+            m.offer("mnuImportExcel", "Product", "mnuUpdateXls");
             m.caption("mnuCustomerData", "Last Sale");
             m.show("mnuCustomerData");
             m.csv();
-            if (m.importAllowed())
-                m.show("mnuImportXML");
-            // Replicating creates items: only for users allowed to create them.
-            m.show("mnuReplicateItem", m.rights().productNewAllowed());
-            m.show("mnuRangeEntry");
+            m.offer("mnuImportCsv", "Product", "mnuImport_Click");
+            m.offer("mnuImportXML", "Product", "mnuImportXML_Click");
+            m.offer("mnuReplicateItem", "Product", "ReplicateItem");
+            m.offer("mnuRangeEntry", "Product", "frmRangeEntry");
             m.labels();
-            for (const char *n : {"mnuBulkAssemblies", "mnuImportAssemblyXML", "mnuExportAssemblyXML", "mnuCopy", "mnuUpdateProductCodes"})
+            for (const char *n : {"mnuExportAssemblyXML", "mnuCopy"})
                 m.show(n);
-            m.accountingExchange();
+            m.offer("mnuBulkAssemblies", "Product", "BulkAssemblies");
+            m.offer("mnuImportAssemblyXML", "Product", "mnuImportAssemblyXML_Click");
+            m.offer("mnuUpdateProductCodes", "Product", "UpdateItemCode");
+            if (m.exportAllowed())
+                m.show("mnuExportQB");
+            m.offer("mnuImportQB", "Product", "mnuImportQB_Click");
         };
         k.panelCommands = {
             {"mnuExportCsv", "mnuExport_Click"}, {"mnuImportCsv", "mnuImport_Click"},
@@ -102,6 +108,9 @@ void registerItemsListKinds(CommandRegistry &registry)
         };
         registry.registerListKind(std::move(k));
     }
-    // The item list's "Replicate Item" makes a new item.
-    registry.registerRight(QStringLiteral("mnuReplicateItem"), R::ProductNew);
+    // The item list's "Replicate Item", "Range Entry" and "Bulk creation of
+    // assemblies" make new items: refused without the right however they
+    // are reached.
+    for (const char *n : {"mnuReplicateItem", "mnuRangeEntry", "mnuBulkAssemblies"})
+        registry.registerRight(QString::fromLatin1(n), R::ProductNew);
 }

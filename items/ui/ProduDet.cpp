@@ -10,6 +10,7 @@
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/StatusLine.h"
@@ -1027,8 +1028,8 @@ void ProduDet::applyRights()
 {
     const bool admin = Module1::IsAdmin;
     const bool edit = maySave();
-    const bool cost = admin || Module1::RightCost;
-    const bool vendor = admin || Module1::RightVendorPrice;
+    const bool cost = CommandRights::priceShown(CommandRights::Price::Cost);
+    const bool vendor = CommandRights::priceShown(CommandRights::Price::Purchase);
     const bool sales = admin || Module1::RightSalesPrice;
     if (!edit) {
         cmdOK->hide();

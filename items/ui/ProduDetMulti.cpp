@@ -2,6 +2,7 @@
 #include "core/ui/HelpFile.h"
 
 #include "core/Lookups.h"
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/Twips.h"
@@ -813,7 +814,8 @@ bool ProduDetMulti::SaveAllItems()
         {QStringLiteral("PercentList"), txtPercent[0]}};
     for (const auto &[column, box] : boxes)
         in.boxTexts.insert(column, box->text());
-    in.mayEdit = Module1::IsAdmin || Module1::RightProductEdit;
+    // The batch holds new items alone: adding them is what needs a right.
+    in.mayEdit = CommandRights::allowed(CommandRights::ofListCommand(QStringLiteral("Product"), QStringLiteral("cmdMulti_Click")));
     batch.itemCodeLeft();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -902,9 +904,9 @@ void ProduDetMulti::changeEvent(QEvent *event)
 void ProduDetMulti::applyRights()
 {
     const bool admin = Module1::IsAdmin;
-    const bool edit = admin || Module1::RightProductEdit;
-    const bool cost = admin || Module1::RightCost;
-    const bool vendor = admin || Module1::RightVendorPrice;
+    const bool edit = CommandRights::allowed(CommandRights::ofListCommand(QStringLiteral("Product"), QStringLiteral("cmdMulti_Click")));
+    const bool cost = CommandRights::priceShown(CommandRights::Price::Cost);
+    const bool vendor = CommandRights::priceShown(CommandRights::Price::Purchase);
     const bool sales = admin || Module1::RightSalesPrice;
     cmdOK->setVisible(edit);
     cmdOKnew->setVisible(edit);

@@ -45,6 +45,8 @@ private slots:
     void doubleClickOpensTheKindsEditor();
     void copyCommands();
     void ordersShowWhatWasShipped();
+    void combinedInvoiceShipsWhateverItsStatus_data();
+    void combinedInvoiceShipsWhateverItsStatus();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -304,6 +306,47 @@ void tst_SearchResult::ordersShowWhatWasShipped()
     QCOMPARE(shippedOf(list.DataGrid1, list.model()), QStringLiteral("40.00"));
     QCOMPARE(searched(), QStringLiteral("40.00"));
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+}
+
+void tst_SearchResult::combinedInvoiceShipsWhateverItsStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("open invoice") << 0;
+    QTest::newRow("closed invoice") << 1;
+    QTest::newRow("invoice of status 2") << 2;
+}
+
+// An order taken into an invoice that names several orders ("X,Z1005"):
+// the search results window shows the invoice's 40.00 as the order's
+// Shipped whatever became of the invoice since.
+void tst_SearchResult::combinedInvoiceShipsWhateverItsStatus()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, status);
+    SharedConnectionFixture fx(engine, resultViews);
+    fx.script(QStringLiteral(
+                  "INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (1,'C1','Harbour Tools');"
+                  "INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate) VALUES "
+                  "(51,'Z1005',0,'2015-06-03 00:00:00',1,0,100,1,1),(52,'Z1006',0,'2015-06-03 00:00:00',1,0,70,1,1);"
+                  "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate, OrdNomer) "
+                  "VALUES (61,'I-61',0,'2015-06-04 00:00:00',1,%1,40,1,1,'X,Z1005');")
+                  .arg(status));
+    Module1::AmountDecimals = 2;
+    TestSupport::DialogRecorder boxes;
+    frmSearchResult w;
+    w.regim = QStringLiteral("Order");
+    w.TableName = QStringLiteral("OrderSale0");
+    w.OrderField = QStringLiteral("InvKey");
+    w.sFilter = numberSearch(QStringLiteral("Z100"));
+    w.show();
+    w.Form_Load();
+    QCOMPARE(w.model()->rowCount(), 2);
+    const int row = RoadSteps::rowShowing(w.model(), QStringLiteral("Z1005"));
+    const int other = RoadSteps::rowShowing(w.model(), QStringLiteral("Z1006"));
+    QVERIFY(row >= 0 && other >= 0);
+    QCOMPARE(Module1::NzDouble(w.model()->value(row, QStringLiteral("Shipped"))), 40.0);
+    QCOMPARE(Module1::NzDouble(w.model()->value(other, QStringLiteral("Shipped"))), 0.0);
+    QVERIFY(boxes.requests().isEmpty());
 }
 
 TRO_TEST_MAIN(tst_SearchResult)

@@ -558,11 +558,13 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
     if (routine == QLatin1String("mnuImport_Click"))
-        return documentKind() == DocumentKind::Order && CommandRegistry::instance().editor<SalesHistoryImportRequest>() != nullptr;
+        return documentKind() == DocumentKind::Order && mayAddDocuments()
+            && CommandRegistry::instance().editor<SalesHistoryImportRequest>() != nullptr;
     if (routine == QLatin1String("mnuImportQB_Click")) {
         const QString mode = importMode(regim);
         const QString command = QStringLiteral("frmImportQB:") + mode;
-        return !mode.isEmpty() && CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command);
+        return !mode.isEmpty() && mayAddDocuments() && CommandRegistry::instance().hasCommand(command)
+            && CommandRegistry::permitted(command);
     }
     if (routine == QLatin1String("ExportQB")) {
         const QString kind = exportKind(regim);
@@ -595,11 +597,18 @@ QString InvoiceList1::importMode(const QString &kind)
     return modes.value(kind);
 }
 
+bool InvoiceList1::mayAddDocuments() const
+{
+    // The imports add documents of the list's kind: they need its New right.
+    const std::optional<DocumentKind> kind = documentKind();
+    return kind && Module1::CurrentSession.rights.allowed(documentKindFacts(*kind).newRight);
+}
+
 void InvoiceList1::mnuImportQB_Click()
 {
     const QString mode = importMode(regim);
     const QString command = QStringLiteral("frmImportQB:") + mode;
-    if (mode.isEmpty() || !CommandRegistry::permitted(command))
+    if (mode.isEmpty() || !mayAddDocuments() || !CommandRegistry::permitted(command))
         return;
     const auto open = CommandRegistry::instance().command(command);
     if (!open)
@@ -1723,7 +1732,7 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
 
 void InvoiceList1::mnuImport_Click()
 {
-    if (documentKind() != DocumentKind::Order)
+    if (documentKind() != DocumentKind::Order || !mayAddDocuments())
         return;
     SalesHistoryImportRequest r;
     r.owner = this;

@@ -166,6 +166,8 @@ protected:
 private:
     // The kind of regim (none for a name that is no document kind).
     std::optional<DocumentKind> documentKind() const { return documentKindFromName(regim); }
+    // Whether the user logged in may add documents of the list's kind (its New right).
+    bool mayAddDocuments() const;
     void layoutBar();
     void setUpColumns(ListColumns::RuleSet set);
     void applyColumnOptions();

@@ -130,7 +130,17 @@ void tst_MenuState::importRights()
     m.SetMenusForList(ListKind::Customers, user);
     for (const char *n : {"mnuImportQB", "mnuImportExcel", "mnuImportCsv", "mnuExportQB", "mnuExportCsv"})
         QVERIFY2(!m.isVisible(n), n);
+    // Import from XML adds customers: it needs the import right and the right to add customers.
+    QVERIFY(!m.isVisible("mnuImportXML"));
+    user.granted[Module1::Right::index(Module1::Right::AllowImport)] = true;
+    m.SetMenusForList(ListKind::Customers, user);
+    QVERIFY(!m.isVisible("mnuImportXML"));
+    user.granted[Module1::Right::index(Module1::Right::CustomerNew)] = true;
+    m.SetMenusForList(ListKind::Customers, user);
     QVERIFY(m.isVisible("mnuImportXML"));
+    QVERIFY(m.isVisible("mnuImportCsv"));
+    QVERIFY(!m.isVisible("mnuImportExcel")); // it changes customers: the Edit right too
+    user.granted = {};
     m.SetMenusForList(ListKind::SalesOrders, user);
     QVERIFY(m.isVisible("mnuImportCsv"));
     QCOMPARE(m.caption("mnuImportCsv"), QString("Import from EBay csv file"));

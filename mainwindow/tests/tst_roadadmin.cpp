@@ -16,10 +16,12 @@
 #include "database/ui/frmLogin.h"
 #include "database/ui/frmLoginSQL.h"
 #include "items/ui/ProduDet.h"
+#include "lists/ui/Filter.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomData.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/ControlWalk.h"
@@ -31,6 +33,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +45,7 @@
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -259,6 +264,37 @@ void logOutAndIn(frmMain &w, const QString &name, const QString &password)
     QCOMPARE(Module1::CurrentSession.userName, name);
 }
 
+// The login window after File › Logout: for each attempt in turn, the name
+// and the password typed into its boxes a key at a time over what they held,
+// and OK clicked, until one is taken. Gives, per attempt made, the message
+// the window showed ("" when the login was taken). A window still open after
+// the last attempt is put away (the session stays as it was).
+QStringList logOutAndTry(frmMain &w, Boxes &boxes, const QList<QPair<QString, QString>> &attempts)
+{
+    QStringList outcomes;
+    OnceShown<frmLogin> login([&](frmLogin *login) {
+        for (const auto &[name, password] : attempts) {
+            const qsizetype before = boxes.texts.size();
+            for (QLineEdit *box : {login->txtUserName, login->txtPassword}) {
+                RoadSteps::click(box);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Delete);
+                RoadSteps::typeKeys(box, box == login->txtUserName ? name : password);
+            }
+            RoadSteps::click(login->cmdOK);
+            RoadSteps::settle();
+            outcomes << (boxes.texts.size() > before ? boxes.texts.last() : QString());
+            if (!login->isVisible())
+                return;
+        }
+        login->hide();
+    });
+    clickBarItem(w, QStringLiteral("mnuLogout"));
+    if (!login.shown)
+        outcomes << QStringLiteral("(no login window)");
+    return outcomes;
+}
+
 // Whether a list panel shows a button of its bar (its own visibility, the
 // panel shown or not).
 bool showsButton(QWidget *panel, const char *button)
@@ -292,6 +328,9 @@ private slots:
     void itemListKeepsWhatTheRightsHide();
     void newCommandsFollowTheRights();
     void newServerDatabaseAfterAFile();
+    void listCommandsFollowTheRights();
+    void administratorPasswordCountsAtTheNextLogin();
+    void reportsShowNoCostWithoutTheRight();
 };
 
 // The Invoices list open; File › Backup twice (the second time over the same
@@ -855,6 +894,367 @@ void tst_RoadAdmin::newServerDatabaseAfterAFile()
     QCOMPARE(shownKind(w), int(ListKind::Overview));
     QCOMPARE(overviewInvoices(w), QStringList{QStringLiteral("SERVER-1|76.00")});
     QCOMPARE(boxes.texts.size(), 2);
+}
+
+// A clerk who may see the items, their stock, the purchase and sales
+// orders, and import and export, but may not add or change items or sales orders, make
+// purchase orders, see costs or edit the company: Lists › Items offers him
+// none of the commands that add, change or merge items (nor File › Company
+// options), New PO is not available, and each of those commands does
+// nothing however it is reached (the main window's command table, the list's
+// own routine); the Inventory report shows the quantities without "Cost
+// Value" or any value at cost. On the sales orders the imports, which add
+// orders, are not available and do nothing. The administrator then finds
+// them all, and the report's costs.
+void tst_RoadAdmin::listCommandsFollowTheRights()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, ProdType, SalesPrice, ListPrice, YourCost) "
+                       "VALUES ('PLATE', 'PLATE', 'PLATE', 2, 6, 2.8, 2.5)"));
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Users (UserName, UserPwd, ProductList, OnHand, ReceivedSold, POrderList, OrderList, "
+                       "AllowImport, AllowExport) VALUES (?, ?, 1, 1, 1, 1, 1, 1, 1)"),
+        {QStringLiteral("Clerk"), PasswordHash::hash(QStringLiteral("c1"))});
+    Boxes boxes(w);
+    const QStringList writers = {"Merge Items", "Range Entry", "Bulk creation of assemblies", "Import assemblies from xml",
+                                 "Update Product codes from csv", "Replicate Item", "Import from XML", "Import from csv file",
+                                 "Import from Excel", "Import from QuickBooks"};
+    // Whatever a command opened: a window (closed again), a file dialog or a box.
+    const auto opened = [&](const std::function<void()> &attempt) {
+        QString shown;
+        boxes.texts.clear();
+        int files = 0;
+        Dialogs::setResponder([&](const Dialogs::Request &request) {
+            if (request.kind == Dialogs::Request::Message)
+                boxes.texts << request.text;
+            else
+                ++files;
+            Dialogs::Answer a;
+            a.result = Dialogs::Cancel;
+            return a;
+        });
+        OnceShown<QDialog> window([&](QDialog *d) {
+            shown = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName();
+            d->reject();
+            if (d->isVisible())
+                d->hide();
+        });
+        attempt();
+        RoadSteps::settle();
+        if (files > 0)
+            shown += QStringLiteral(" file dialog");
+        if (!boxes.texts.isEmpty())
+            shown += QStringLiteral(" box: ") + boxes.texts.join(u'|');
+        return shown;
+    };
+    struct Seen
+    {
+        QStringList offered, file, routes;
+        bool newPO = false;
+        QString report;
+    };
+    const auto look = [&](Seen &seen) {
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Lists › Items")));
+        QWidget *items = w.panel(ListKind::Items);
+        QVERIFY(items && items->isVisible());
+        auto *grid = items->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+        QVERIFY(grid && grid->model()->rowCount() > 0);
+        RoadSteps::clickCell(grid, 0, 1);
+        seen.offered = menuItems(w, QStringLiteral("Products"));
+        seen.file = menuItems(w, QStringLiteral("File"));
+        auto *newPO = items->findChild<QPushButton *>(QStringLiteral("cmdNewPO"));
+        seen.newPO = newPO && newPO->isVisible() && newPO->isEnabled();
+        // The report: its filter page taken as it comes, then the page.
+        OnceShown<Filter> filter([](Filter *f) { RoadSteps::click(f->cmdOK); });
+        OnceShown<ReportView> report([&](ReportView *view) {
+            seen.report = view->page->toPlainText();
+            RoadSteps::click(view->cmdClose);
+        });
+        RoadSteps::click(items->findChild<QPushButton *>(QStringLiteral("cmdPrint2")));
+        QVERIFY(filter.shown && report.shown);
+    };
+    const auto tryEveryRoad = [&](QStringList &routes) {
+        QWidget *items = w.panel(ListKind::Items);
+        for (const char *command : {"mnuMergeItems", "mnuRangeEntry", "mnuBulkAssemblies", "mnuImportAssemblyXML",
+                                    "mnuUpdateProductCodes", "mnuReplicateItem", "mnuImportXML", "mnuImportCsv",
+                                    "mnuImportExcel", "mnuCompanyOptions"})
+            if (const QString o = opened([&] { w.runCommand(QLatin1String(command)); }); !o.isEmpty())
+                routes << QLatin1String(command) + QStringLiteral(": ") + o;
+        for (const char *routine : {"MergeProducts", "UpdateItemCode", "mnuImportAssemblyXML_Click", "ReplicateItem",
+                                    "mnuImportXML_Click", "mnuImport_Click", "mnuUpdateXls", "cmdNewPO_Click"})
+            if (const QString o = opened([&] { QMetaObject::invokeMethod(items, routine, Qt::DirectConnection); });
+                !o.isEmpty())
+                routes << QLatin1String(routine) + QStringLiteral(": ") + o;
+        Dialogs::setResponder({});
+    };
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    Seen clerk;
+    look(clerk);
+    if (QTest::currentTestFailed())
+        return;
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-items-commands-clerk-") + engine + QStringLiteral(".png"));
+    for (const QString &c : writers)
+        QVERIFY2(!clerk.offered.contains(c), qPrintable(clerk.offered.join(u'|')));
+    QVERIFY2(clerk.offered.contains(QStringLiteral("Export to XML")), qPrintable(clerk.offered.join(u'|')));
+    QVERIFY2(!clerk.file.contains(QStringLiteral("Company options")), qPrintable(clerk.file.join(u'|')));
+    QVERIFY(!clerk.newPO);
+    QVERIFY2(clerk.report.contains(QStringLiteral("PLATE")) && clerk.report.contains(QStringLiteral("On Hand")),
+             qPrintable(clerk.report));
+    QVERIFY2(!clerk.report.contains(QStringLiteral("Cost Value")) && !clerk.report.contains(QStringLiteral("Total:")),
+             qPrintable(clerk.report));
+    tryEveryRoad(clerk.routes);
+    QVERIFY2(clerk.routes.isEmpty(), qPrintable(clerk.routes.join(u'\n')));
+    // The sales orders' imports.
+    const auto orderImports = [&](bool &available, QStringList &routes) {
+        // The purchase orders first: the sales orders' entry may be the one
+        // already chosen in the Actions list, and choosing it again changes
+        // nothing.
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Purchase Order")));
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Sales Orders")));
+        QVERIFY(w.panel(ListKind::SalesOrders) && w.panel(ListKind::SalesOrders)->isVisible());
+        const QStringList offered = menuItems(w, QStringLiteral("Sales Orders"));
+        QVERIFY2(offered.contains(QStringLiteral("Import from EBay csv file")), qPrintable(offered.join(u'|')));
+        available = w.action(QStringLiteral("mnuImportCsv"))->isEnabled() || w.action(QStringLiteral("mnuImportQB"))->isEnabled();
+        for (const char *command : {"mnuImportCsv", "mnuImportQB"})
+            if (const QString o = opened([&] { w.runCommand(QLatin1String(command)); }); !o.isEmpty())
+                routes << QLatin1String(command) + QStringLiteral(": ") + o;
+        Dialogs::setResponder({});
+    };
+    bool importsAvailable = true;
+    QStringList orderRoutes;
+    orderImports(importsAvailable, orderRoutes);
+    QVERIFY(!importsAvailable);
+    QVERIFY2(orderRoutes.isEmpty(), qPrintable(orderRoutes.join(u'\n')));
+
+    Boxes again(w);
+    logOutAndIn(w, QString::fromLatin1(ControlWalk::Watcher::adminName), QString::fromLatin1(ControlWalk::Watcher::adminPassword));
+    if (QTest::currentTestFailed())
+        return;
+    Seen boss;
+    look(boss);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &c : writers)
+        QVERIFY2(boss.offered.contains(c), qPrintable(c + QStringLiteral(" | ") + boss.offered.join(u'|')));
+    QVERIFY2(boss.file.contains(QStringLiteral("Company options")), qPrintable(boss.file.join(u'|')));
+    QVERIFY(boss.newPO);
+    QVERIFY2(boss.report.contains(QStringLiteral("Cost Value")), qPrintable(boss.report));
+    // The merge opens its window for the administrator, the order import its file dialog.
+    QCOMPARE(opened([&] { w.runCommand(QStringLiteral("mnuMergeItems")); }), QStringLiteral("frmMergeProducts"));
+    orderImports(importsAvailable, orderRoutes);
+    QVERIFY(importsAvailable);
+    QVERIFY2(orderRoutes.value(0).startsWith(QLatin1String("mnuImportCsv: ")), qPrintable(orderRoutes.join(u'\n')));
+}
+
+// File › Security: the administrator renamed "Boss" with the password "b1"
+// (Change, then Ok). File › Logout at once: the old name and password are
+// refused, so are a blank name and password; "Boss" and "b1" log in as the
+// administrator.
+void tst_RoadAdmin::administratorPasswordCountsAtTheNextLogin()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Boxes boxes(w);
+    const QString oldName = QString::fromLatin1(ControlWalk::Watcher::adminName);
+    const QString oldPassword = QString::fromLatin1(ControlWalk::Watcher::adminPassword);
+    OnceShown<Security> security([&](Security *s) {
+        RoadSteps::activate(s);
+        RoadSteps::typeInto(s->txtAdminName, QStringLiteral("Boss"));
+        RoadSteps::typeInto(s->txtOldPwd, oldPassword);
+        RoadSteps::typeInto(s->txtNewPwd, QStringLiteral("b1"));
+        QVERIFY(s->cmdChange->isEnabled());
+        boxes.answer(Dialogs::Yes); // change the admin password?
+        RoadSteps::click(s->cmdChange);
+        RoadSteps::click(s->cmdOK);
+        RoadSteps::settle();
+        QVERIFY(!s->isVisible());
+    });
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("File › Security")));
+    QVERIFY(security.shown);
+    QCOMPARE(boxes.texts, QStringList({QStringLiteral("Are you sure you want to change admin password?"),
+                                       QStringLiteral("The admin password is changed")}));
+    QCOMPARE(program.client(QStringLiteral("SELECT AdminName FROM Company")), QStringLiteral("Boss"));
+
+    const QString unknown = QStringLiteral("Invalid User Name, try again!");
+    const QStringList outcomes = logOutAndTry(w, boxes,
+                                              {{oldName, oldPassword}, {QString(), QString()}, {QStringLiteral("Boss"), QStringLiteral("b1")}});
+    QCOMPARE(outcomes, QStringList({unknown, unknown, QString()}));
+    QCOMPARE(Module1::CurrentSession.userName, QStringLiteral("Boss"));
+    QVERIFY(Module1::CurrentSession.rights.isAdmin);
+
+    // Once more: the password is asked for, and only the new one is taken.
+    QCOMPARE(logOutAndTry(w, boxes, {{QStringLiteral("boss"), oldPassword}, {QStringLiteral("boss"), QStringLiteral("b1")}}),
+             QStringList({QStringLiteral("Invalid Password, try again!"), QString()}));
+}
+
+// The administrator lays out Actions › Reports › Inventory Report with the
+// item, its vendor price, cost, value at cost and sales price, runs it (the
+// preview printed to a PDF) and saves it as csv. A clerk who may see the
+// reports, the items and the vendor price but not costs, and who may change
+// items but not add them, logs in: the report list does not offer the
+// Profit Report, the column lists offer no cost or vendor price, and the
+// same saved layout runs for him without them: neither the PDF (read by
+// pdftotext) nor the csv file holds a cost or purchase figure, while the
+// settings file keeps the administrator's columns as they were. The item
+// list offers him no "Multi" (it adds items).
+void tst_RoadAdmin::reportsShowNoCostWithoutTheRight()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, ProdType, SalesPrice, ListPrice, YourCost) "
+                       "VALUES ('PLATE', 'PLATE', 'PLATE', 2, 6.25, 8.43, 7.31)"));
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Users (UserName, UserPwd, Report, ProductList, ProductEdit, VendorPrice, SalesPrice, OnHand) "
+                       "VALUES (?, ?, 1, 1, 1, 1, 1, 1)"),
+        {QStringLiteral("Clerk"), PasswordHash::hash(QStringLiteral("c1"))});
+    Boxes boxes(w);
+    QTemporaryDir out(QDir::tempPath() + QStringLiteral("/reportcosts-XXXXXX"));
+    QVERIFY(out.isValid());
+
+    // Actions › Reports, the Inventory Report; its preview printed to a PDF
+    // and the report saved as csv. The texts of both, read back by their
+    // own tools.
+    struct Outputs
+    {
+        QString pdf, csv;
+        QStringList reports, fields; // offered in the report list, in a column list
+    };
+    const auto run = [&](const QString &who, Outputs &o) {
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Reports")));
+        QWidget *wizard = w.panel(ListKind::Reports);
+        QVERIFY(wizard && wizard->isVisible());
+        const auto part = [wizard]<class T>(T *, const QString &name) {
+            T *found = wizard->findChild<T *>(name);
+            if (!found)
+                qWarning("No %s", qPrintable(name));
+            return found;
+        };
+        auto *list = part(static_cast<QComboBox *>(nullptr), QStringLiteral("ListReports"));
+        QVERIFY(list);
+        RoadSteps::chooseEntry(list, QStringLiteral("Inventory Report"));
+        // What the lists offer: the entries their open list shows.
+        const auto offered = [](QComboBox *c) {
+            QStringList shown;
+            for (int i = 0; i < c->count(); ++i)
+                if (!static_cast<QListView *>(c->view())->isRowHidden(i))
+                    shown << c->itemText(i);
+            return shown;
+        };
+        o.reports = offered(list);
+        auto *fourth = part(static_cast<QComboBox *>(nullptr), QStringLiteral("Combo1_3"));
+        QVERIFY(fourth);
+        o.fields = offered(fourth);
+        if (who == QLatin1String("boss")) {
+            // Slot 2 on the vendor price; the item, it and the prices shown.
+            auto *third = part(static_cast<QComboBox *>(nullptr), QStringLiteral("Combo1_2"));
+            QVERIFY(third);
+            RoadSteps::chooseEntry(third, QStringLiteral("Vendor Price"));
+            for (int slot : {1, 2, 8, 9, 10}) {
+                auto *shown = part(static_cast<QCheckBox *>(nullptr), QStringLiteral("chkReport") + QString::number(slot));
+                QVERIFY(shown);
+                if (!shown->isChecked())
+                    RoadSteps::click(shown);
+            }
+        }
+        const QString pdf = out.filePath(who + QStringLiteral(".pdf"));
+        OnceShown<Rendering::frmPreviewNew> preview([&](Rendering::frmPreviewNew *p) {
+            boxes.answer(Dialogs::Ok, pdf);
+            RoadSteps::click(p->cmdPdf);
+            RoadSteps::settle();
+            RoadSteps::click(p->cmdClose);
+        });
+        RoadSteps::click(part(static_cast<QPushButton *>(nullptr), QStringLiteral("cmdOK")));
+        QTRY_VERIFY(preview.shown);
+        RoadSteps::settle();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        o.pdf = QString::fromUtf8(text.readAllStandardOutput());
+        const QString csv = out.filePath(who + QStringLiteral(".csv"));
+        boxes.answer(Dialogs::Ok, csv);
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Report › Save as csv.")));
+        RoadSteps::settle();
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        o.csv = QString::fromUtf8(file.readAll());
+    };
+
+    Outputs boss;
+    run(QStringLiteral("boss"), boss);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    for (const QString &figure : {QStringLiteral("PLATE"), QStringLiteral("6.25"), QStringLiteral("7.31"), QStringLiteral("8.43")}) {
+        QVERIFY2(boss.pdf.contains(figure), qPrintable(figure + QStringLiteral(" | ") + boss.pdf));
+        QVERIFY2(boss.csv.contains(figure), qPrintable(figure + QStringLiteral(" | ") + boss.csv));
+    }
+    QVERIFY(boss.reports.contains(QStringLiteral("Profit Report")));
+    QVERIFY(boss.fields.contains(QStringLiteral("Cost")) && boss.fields.contains(QStringLiteral("Vendor Price")));
+    const QString settings = QStringLiteral("InvReport.ini");
+    const auto savedSlots = [&] {
+        QFile f(ProgramFolder::file(settings));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QRegularExpression vendorSlot(QStringLiteral("Combo2\\s*=\\s*23\\b"));
+    QVERIFY2(vendorSlot.match(savedSlots()).hasMatch(), qPrintable(savedSlots()));
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    Outputs clerk;
+    run(QStringLiteral("clerk"), clerk);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QVERIFY2(clerk.pdf.contains(QStringLiteral("PLATE")) && clerk.pdf.contains(QStringLiteral("6.25")), qPrintable(clerk.pdf));
+    QVERIFY2(clerk.csv.contains(QStringLiteral("PLATE")) && clerk.csv.contains(QStringLiteral("6.25")), qPrintable(clerk.csv));
+    for (const QString &hidden : {QStringLiteral("7.31"), QStringLiteral("8.43"), QStringLiteral("Cost"), QStringLiteral("Vendor")}) {
+        QVERIFY2(!clerk.pdf.contains(hidden), qPrintable(hidden + QStringLiteral(" | ") + clerk.pdf));
+        QVERIFY2(!clerk.csv.contains(hidden), qPrintable(hidden + QStringLiteral(" | ") + clerk.csv));
+    }
+    QVERIFY2(!clerk.reports.contains(QStringLiteral("Profit Report")), qPrintable(clerk.reports.join(u'|')));
+    QVERIFY2(clerk.reports.contains(QStringLiteral("Sales Report")), qPrintable(clerk.reports.join(u'|')));
+    for (const QString &f : {QStringLiteral("Cost"), QStringLiteral("Cost Value"), QStringLiteral("Vendor Price")})
+        QVERIFY2(!clerk.fields.contains(f), qPrintable(clerk.fields.join(u'|')));
+    QVERIFY(clerk.fields.contains(QStringLiteral("Sales Price")));
+    // The layout stays the shop's: the administrator's columns as saved.
+    QVERIFY2(vendorSlot.match(savedSlots()).hasMatch(), qPrintable(savedSlots()));
+    QVERIFY2(QRegularExpression(QStringLiteral("chkReport8\\s*=\\s*1\\b")).match(savedSlots()).hasMatch(), qPrintable(savedSlots()));
+
+    // The item list: no "Multi" for a user who may not add items, and its
+    // routine adds nothing however it is reached.
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Lists › Items")));
+    QWidget *items = w.panel(ListKind::Items);
+    QVERIFY(items && items->isVisible());
+    auto *multi = items->findChild<QPushButton *>(QStringLiteral("cmdMulti"));
+    QVERIFY(multi);
+    QVERIFY(!multi->isVisible());
+    bool opened = false;
+    OnceShown<QDialog> window([&](QDialog *d) {
+        opened = true;
+        d->reject();
+    });
+    boxes.texts.clear();
+    QMetaObject::invokeMethod(items, "cmdMulti_Click", Qt::DirectConnection);
+    RoadSteps::settle();
+    QVERIFY(!opened);
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
 }
 
 TRO_TEST_MAIN(tst_RoadAdmin)

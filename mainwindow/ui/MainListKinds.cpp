@@ -54,4 +54,6 @@ void registerMainListKinds(CommandRegistry &registry)
         registry.registerRight(QString::fromLatin1(name), R::AllowOpen);
     registry.registerRight(QStringLiteral("mnuImportMorlen"), R::AllowImport);
     registry.registerRight(QStringLiteral("mnuSecurity"), R::Company);
+    // File › Company options edits the company's own row, as New › Our Company does.
+    registry.registerRight(QStringLiteral("mnuCompanyOptions"), R::Company);
 }

@@ -13,6 +13,7 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "core/CommandRegistry.h"
+#include "core/CommandRights.h"
 #include "core/EditorRequests.h"
 #include "core/AppContext.h"
 #include "database/RecordsetModel.h"
@@ -525,6 +526,8 @@ void CustomerList1::applyRights()
     const Module1::UserRights &rights = Module1::CurrentSession.rights;
     cmdNew->setVisible(rights.allowed(newRightOf(regim)));
     cmdDelete->setVisible(rights.allowed(editRightOf(regim)));
+    cmdMulti->setVisible(list.isItem() && CommandRights::listCommandAllowed(regim, QStringLiteral("cmdMulti_Click")));
+    updateOutputCommands();
 }
 
 void CustomerList1::saveWidths()
@@ -937,7 +940,7 @@ void CustomerList1::cmdNew_Click()
 void CustomerList1::ReplicateItem()
 {
     const int row = currentRow();
-    if (row < 0 || !list.isItem() || !Module1::CurrentSession.rights.allowed(newRightOf(regim)))
+    if (row < 0 || !list.isItem() || !CommandRights::listCommandAllowed(regim, QStringLiteral("ReplicateItem")))
         return;
     try {
         mbNeedSave = openEditor(-1, true, list.keyOfRow(row));
@@ -984,6 +987,9 @@ void CustomerList1::cmdEdit_Click()
 
 bool CustomerList1::commandAvailable(const QString &routine) const
 {
+    // A command that adds, changes or deletes records needs its rights.
+    if (!CommandRights::listCommandAllowed(regim, routine))
+        return false;
     static const QHash<QString, QString> buttons = {
         {QStringLiteral("cmdNew_Click"), QStringLiteral("cmdNew")},
         {QStringLiteral("cmdEdit_Click"), QStringLiteral("cmdEdit")},
@@ -1061,6 +1067,9 @@ void CustomerList1::cmdDelete_Click()
 
 void CustomerList1::cmdMulti_Click()
 {
+    // It adds items: refused without the right however it is reached.
+    if (!list.isItem() || !CommandRights::listCommandAllowed(regim, QStringLiteral("cmdMulti_Click")))
+        return;
     if (!connectionUsable(QStringLiteral("Item list Multi enter")))
         return;
     try {
@@ -1181,7 +1190,9 @@ void CustomerList1::cmdPrint2_Click()
             wait.lblCapt = QStringLiteral("Creating the inventory report");
             wait.show();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            html = MasterData::inventoryReportHtml(MasterData::inventoryReport(condition, params, from, to));
+            // Values at cost only for users who may see costs.
+            html = MasterData::inventoryReportHtml(MasterData::inventoryReport(condition, params, from, to),
+                                                   CommandRights::costsShown());
         }
         QGuiApplication::restoreOverrideCursor();
         outputWindows().report(list.caption(), html, this);
@@ -1198,7 +1209,7 @@ QString CustomerList1::importMode(const QString &kind)
 void CustomerList1::mnuImportQB_Click()
 {
     const QString command = QStringLiteral("frmImportQB:") + importMode(regim);
-    if (!CommandRegistry::permitted(command))
+    if (!CommandRegistry::permitted(command) || !CommandRights::listCommandAllowed(regim, QStringLiteral("mnuImportQB_Click")))
         return;
     const auto open = CommandRegistry::instance().command(command);
     if (!open)
@@ -1352,12 +1363,18 @@ private:
 
 void CustomerList1::MergeCustomers()
 {
+    // Refused without the rights however it is reached (not only from the menu).
+    if (!list.isParty() || regim != QLatin1String("Customer")
+        || !CommandRights::listCommandAllowed(regim, QStringLiteral("MergeCustomers")))
+        return;
     MergeDialog dialog(false, this);
     dialog.exec();
 }
 
 void CustomerList1::MergeProducts()
 {
+    if (!list.isItem() || !CommandRights::listCommandAllowed(regim, QStringLiteral("MergeProducts")))
+        return;
     MergeDialog dialog(true, this);
     dialog.exec();
 }

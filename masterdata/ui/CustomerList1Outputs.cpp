@@ -6,6 +6,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/CommandRegistry.h"
+#include "core/CommandRights.h"
 #include "database/RecordsetModel.h"
 #include "core/AppContext.h"
 #include "masterdata/MasterReports.h"
@@ -82,7 +83,9 @@ void CustomerList1::updateOutputCommands()
     CommandRegistry &registry = CommandRegistry::instance();
     cmdStatement->setEnabled(true);
     cmdTemplate->setEnabled(registry.hasCommand(QStringLiteral("frmListOptions:") + list.listName()));
-    cmdNewPO->setEnabled(registry.hasEditor(QStringLiteral("POrder")));
+    // A new purchase order, with its vendor prices, only for users who may make one.
+    cmdNewPO->setEnabled(registry.hasEditor(QStringLiteral("POrder"))
+                         && CommandRights::listCommandAllowed(regim, QStringLiteral("cmdNewPO_Click")));
     cmdOptions->setEnabled(registry.hasCommand(statementOptionsCommand(regim)));
     const auto newDocument = [&](QPushButton *b, const char *command) {
         b->setEnabled(registry.isAvailable(QLatin1String(command)) && CommandRegistry::permitted(QLatin1String(command)));
@@ -185,7 +188,7 @@ void CustomerList1::cmdTemplate_Click()
 
 void CustomerList1::cmdNewPO_Click()
 {
-    if (!list.isItem() || m_model->rowCount() == 0)
+    if (!list.isItem() || m_model->rowCount() == 0 || !CommandRights::listCommandAllowed(regim, QStringLiteral("cmdNewPO_Click")))
         return;
     const auto opener = CommandRegistry::instance().editor<POrderRequest>();
     if (!opener)

@@ -4,6 +4,8 @@
 // busy pointer, the progress of long runs and the list refresh.
 #include "masterdata/ui/CustomerList1.h"
 
+#include "core/CommandRights.h"
+
 #include "masterdata/ListFiles.h"
 #include "items/InitialReceiving.h"
 #include "platform/Dialogs.h"
@@ -124,7 +126,7 @@ void CustomerList1::mnuExport_Click()
 
 void CustomerList1::UpdateItemCode()
 {
-    if (regim != QLatin1String("Product"))
+    if (regim != QLatin1String("Product") || !CommandRights::listCommandAllowed(regim, QStringLiteral("UpdateItemCode")))
         return;
     try {
         const QString path = Dialogs::GetOpenFileName(
@@ -233,7 +235,7 @@ ado::RecordsetPtr openImportFile(const QString &path, const QString &kind)
 
 void CustomerList1::mnuImportXML_Click()
 {
-    if (!listKind(regim))
+    if (!listKind(regim) || !CommandRights::listCommandAllowed(regim, QStringLiteral("mnuImportXML_Click")))
         return;
     try {
         const QString path = Dialogs::GetOpenFileName(QStringLiteral("Load ") + regim + QStringLiteral(" from XML file"),
@@ -272,7 +274,7 @@ void CustomerList1::mnuImportXML_Click()
 
 void CustomerList1::mnuImportAssemblyXML_Click()
 {
-    if (regim != QLatin1String("Product"))
+    if (regim != QLatin1String("Product") || !CommandRights::listCommandAllowed(regim, QStringLiteral("mnuImportAssemblyXML_Click")))
         return;
     try {
         const QString path = Dialogs::GetOpenFileName(QStringLiteral("Load assemblies from XML file"),

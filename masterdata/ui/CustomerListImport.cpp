@@ -2,6 +2,8 @@
 // destination columns, the key column; afterwards the list is read again.
 #include "masterdata/ui/CustomerList1.h"
 
+#include "core/CommandRights.h"
+
 #include "core/CommandRegistry.h"
 #include "core/EditorRequests.h"
 #include "platform/Dialogs.h"
@@ -87,7 +89,7 @@ bool importKind(const QString &kind)
 
 void CustomerList1::mnuImport_Click()
 {
-    if (!importKind(regim))
+    if (!importKind(regim) || !CommandRights::listCommandAllowed(regim, QStringLiteral("mnuImport_Click")))
         return;
     try {
         const QString path = Dialogs::GetOpenFileName(
@@ -114,7 +116,7 @@ void CustomerList1::mnuImport_Click()
 
 void CustomerList1::mnuUpdateXls()
 {
-    if (!importKind(regim))
+    if (!importKind(regim) || !CommandRights::listCommandAllowed(regim, QStringLiteral("mnuUpdateXls")))
         return;
     try {
         const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));

@@ -38,12 +38,14 @@ void registerMasterDataListKinds(CommandRegistry &registry)
             m.mark("cmdVendor");
             m.listMenu("&Vendors");
             m.caption("mnuCustomerData", "Vendor &Data");
-            if (m.importAllowed())
-                m.show("mnuImportExcel");
+            m.offer("mnuImportExcel", "Vendor", "mnuUpdateXls");
             m.csv();
+            m.offer("mnuImportCsv", "Vendor", "mnuImport_Click");
             m.labels();
-            m.show("mnuImportXML");
-            m.accountingExchange();
+            m.offer("mnuImportXML", "Vendor", "mnuImportXML_Click");
+            if (m.exportAllowed())
+                m.show("mnuExportQB");
+            m.offer("mnuImportQB", "Vendor", "mnuImportQB_Click");
         };
         k.panelCommands = {
             {"mnuExportCsv", "mnuExport_Click"}, {"mnuImportCsv", "mnuImport_Click"},
@@ -126,19 +128,21 @@ void registerMasterDataListKinds(CommandRegistry &registry)
         k.menus = [](ListMenus &m) {
             m.mark("cmdCustomer");
             m.listMenu("&Customers");
-            if (m.importAllowed())
-                m.show("mnuImportExcel");
+            m.offer("mnuImportExcel", "Customer", "mnuUpdateXls");
             m.caption("mnuCustomerData", "Customer &Data");
             m.show("mnuCustomerData");
             m.csv();
+            m.offer("mnuImportCsv", "Customer", "mnuImport_Click");
             m.caption("mnuPrintInvoice", "Label");
             m.show("mnuPrintInvoice");
             m.show("mnuPrintList");
             m.show("mnuViewInvoice", false);
             m.show("mnuExportXML");
-            m.show("mnuImportXML");
-            m.show("mnuMergeCustomers");
-            m.accountingExchange();
+            m.offer("mnuImportXML", "Customer", "mnuImportXML_Click");
+            m.offer("mnuMergeCustomers", "Customer", "MergeCustomers");
+            if (m.exportAllowed())
+                m.show("mnuExportQB");
+            m.offer("mnuImportQB", "Customer", "mnuImportQB_Click");
         };
         k.panelCommands = {
             {"mnuExportCsv", "mnuExport_Click"}, {"mnuImportCsv", "mnuImport_Click"},

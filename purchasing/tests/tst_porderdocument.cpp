@@ -80,6 +80,8 @@ private slots:
     void groupReplacement();
     void entryPrices_data();
     void entryPrices();
+    void lineTaxFollowsTaxPo_data();
+    void lineTaxFollowsTaxPo();
     void scanTwiceRaisesQuantity();
     void typedCodeNotFound();
     void addRowReusesEmptyLines();
@@ -399,7 +401,7 @@ void TestPOrderDocument::groupTyped()
     QCOMPARE(doc.num(0, "Quantity"), 1.0);
     QCOMPARE(doc.num(0, "UnitPrice"), 0.0);
     QCOMPARE(doc.num(0, "ItemType"), 7.0);
-    QCOMPARE(doc.d.lineValue(0, POLineCol::Taxable).toString(), QStringLiteral("Y")); // KIT's TaxInv
+    QCOMPARE(doc.d.lineValue(0, POLineCol::Taxable).toString(), QStringLiteral("N")); // KIT's TaxPo
     const QStringList codes{"BOLT", "NUT", "WASHER"};
     const QList<double> quantities{2, 4, 10};
     for (int i = 0; i < 3; ++i) {
@@ -545,6 +547,55 @@ void TestPOrderDocument::entryPrices()
         QVERIFY(doc.d.fillFromPicker(doc.d.lineCount(), 1));
         QCOMPARE(doc.num(doc.d.lineCount() - 1, "UnitPrice"), price);
     }
+}
+
+void TestPOrderDocument::lineTaxFollowsTaxPo_data()
+{
+    QTest::addColumn<QString>("road");  // typed, picked, added (a scan, a list's Add)
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("taxable"); // of every line, in order
+
+    // WASHER: "Tax Invoice" on, "Tax PO" off; CLAMP: the other way round;
+    // KIT (Tax Invoice on, Tax PO off) of BOLT (both on), NUT (both off) and
+    // WASHER: header, components, subtotal.
+    const QStringList kit{"N", "Y", "N", "N", "N"};
+    for (const char *road : {"typed", "picked", "added"}) {
+        QTest::addRow("%s WASHER", road) << road << 3 << QStringList{"N"};
+        QTest::addRow("%s CLAMP", road) << road << 9 << QStringList{"Y"};
+        // Added, a group brings its components alone.
+        QTest::addRow("%s KIT", road) << road << 4
+                                       << (qstrcmp(road, "added") == 0 ? QStringList{"Y", "N", "N"} : kit);
+    }
+}
+
+// A purchase order line is taxed by its item's "Tax PO" whichever way the
+// item came in: its code typed, picked from the item list, or added.
+void TestPOrderDocument::lineTaxFollowsTaxPo()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, road);
+    QFETCH(int, item);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    POrderFixture::load(fx);
+    fx.script(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, PODescription, ProdType, "
+                             "TaxInv, TaxPo, ListPrice) VALUES (9,'CLAMP','CLAMP','CLAMP','Clamp',2,0,1,3)"));
+    POrderFixture::Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString code = fx.scalar(QStringLiteral("SELECT FullName FROM Product WHERE ProductKey = %1").arg(item)).toString();
+    if (road == QLatin1String("typed")) {
+        QCOMPARE(doc.d.itemEdited(0, code.toLower()), POrderDocument::EntryOutcome::Filled);
+    } else if (road == QLatin1String("picked")) {
+        QVERIFY(doc.d.fillFromPicker(0, item));
+    } else {
+        int current = 0;
+        QVERIFY(doc.d.AddItem(item, false, 1, QString(), current));
+    }
+    QStringList taxable;
+    for (int r = 0; r < doc.d.lineCount(); ++r)
+        if (!doc.code(r).isEmpty())
+            taxable << doc.d.lineValue(r, POLineCol::Taxable).toString();
+    QTEST(taxable, "taxable");
 }
 
 void TestPOrderDocument::scanTwiceRaisesQuantity()

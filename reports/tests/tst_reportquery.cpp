@@ -84,6 +84,8 @@ private slots:
     void exportOrder_data();
     void exportOrder();
     void everyReportInOneOrder();
+    void pricesLeftOutWithoutTheRight_data();
+    void pricesLeftOutWithoutTheRight();
 };
 
 void TestReportQuery::conditions_data()
@@ -417,6 +419,67 @@ void TestReportQuery::exportNothing()
     for (ReportSlot &slot : s.columnSlots)
         slot.field = 0;
     QCOMPARE(buildExportQuery(s, ado::Engine::SQLite).status, ExportQuery::NoFields);
+}
+
+void TestReportQuery::pricesLeftOutWithoutTheRight_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("shownToClerk");
+    QTest::newRow("inventory cost") << "Inventory Report" << 8 << "YourCost" << false;
+    QTest::newRow("inventory value at cost") << "Inventory Report" << 9 << "CostValue" << false;
+    QTest::newRow("inventory vendor price") << "Inventory Report" << 23 << "ListPrice" << false;
+    QTest::newRow("location value at cost") << "Inventory Location Report" << 15 << "CostValueL" << false;
+    QTest::newRow("receipt price") << "Receiving Report" << 4 << "ReceivPrice" << false;
+    QTest::newRow("receipt amount") << "Receiving Report" << 6 << "Extention" << false;
+    QTest::newRow("sales cost amount") << "Sales Report" << 25 << "CostExtention" << false;
+    QTest::newRow("sales vendor amount") << "Sales Report" << 23 << "ListExtention" << false;
+    QTest::newRow("reorder amount") << "Reorder Report" << 16 << "ReorderAmount" << false;
+    QTest::newRow("ordered line price") << "Ordered Product Report" << 6 << "UnitPrice" << false;
+    QTest::newRow("sales amount") << "Sales Report" << 7 << "Extention" << true;
+    QTest::newRow("sales price") << "Inventory Report" << 10 << "SalesPrice" << true;
+}
+
+// A slot on a cost or purchase price, shown, summed, filtered, grouped and
+// sorted: for a clerk who may see vendor prices but not costs the run has
+// none of it (no column, condition, filter text, grouping or sort); for the
+// administrator all of it. The slot keeps its entry number.
+void TestReportQuery::pricesLeftOutWithoutTheRight()
+{
+    QFETCH(QString, report);
+    QFETCH(int, entry);
+    QFETCH(QString, column);
+    QFETCH(bool, shownToClerk);
+    ReportSetup s = setupFor(report);
+    QCOMPARE(s.fields.value(entry).column, column);
+    ReportSlot &slot = s.columnSlots[3];
+    slot.field = entry;
+    slot.op = QStringLiteral(">");
+    slot.from = QStringLiteral("1");
+    slot.show = true;
+    slot.sum = true;
+    s.columnSlots[1].show = true;
+    s.groupSlot = 3;
+    s.sortSlot = 3;
+    Module1::UserRights clerk;
+    clerk.isAdmin = false;
+    clerk.granted[Module1::Right::index(Module1::Right::VendorPrice)] = true;
+    clerk.granted[Module1::Right::index(Module1::Right::SalesPrice)] = true;
+    const bool location = s.report->code == CodeInventoryLocation;
+    for (const auto &[rights, shown] : {std::pair{Module1::UserRights{}, true}, std::pair{clerk, shownToClerk}}) {
+        const ReportSetup run = shownTo(s, rights);
+        const QueryPlan plan = planQuery(run, ado::Engine::SQLite);
+        const ExportQuery q = buildExportQuery(run, ado::Engine::SQLite);
+        QCOMPARE(q.columns.contains(column), shown);
+        QCOMPARE(plan.filterText.contains(QLatin1Char('>')), shown);
+        QCOMPARE(plan.conditions.join(u' ').contains(column) || plan.groupCondition.contains(column), shown);
+        QCOMPARE(plan.grouped, shown && !location);
+        QCOMPARE(plan.sortColumn == column, shown);
+        QCOMPARE(run.columnSlots[3].sum, shown);
+        // What the settings file keeps is the setup as it stands.
+        QCOMPARE(s.columnSlots[3].field, entry);
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "reports/ui/ReportListDin.h"
 
 #include "core/Module1.h"
+#include "core/CommandRights.h"
 #include "core/ui/Calendar.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
@@ -31,10 +32,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 using namespace Reports;
@@ -283,6 +286,46 @@ void ReportListDin::updateShortcuts()
 void ReportListDin::Form_Show()
 {
     updateShortcuts();
+    // The window outlives a login: what it offers follows the user now.
+    offerByRights();
+    const ReportInfo *report = currentReport();
+    if (report && !reportShown(*report, Module1::CurrentSession.rights))
+        selectReport(0);
+}
+
+namespace {
+// Offers an entry of a list or not: an entry not offered is neither shown
+// in the list nor reached by the keys, but keeps its place (the entry
+// numbers are what the settings file keeps).
+void offerEntry(QComboBox *list, int entry, bool offered)
+{
+    if (auto *model = qobject_cast<QStandardItemModel *>(list->model()))
+        if (QStandardItem *item = model->item(entry))
+            item->setEnabled(offered);
+    if (auto *view = qobject_cast<QListView *>(list->view()))
+        view->setRowHidden(entry, !offered);
+}
+
+const QString NoRightToCosts = QStringLiteral("You have no right to see costs.");
+}
+
+void ReportListDin::offerByRights()
+{
+    const Module1::UserRights &rights = Module1::CurrentSession.rights;
+    for (int i = 0; i < ListReports->count(); ++i)
+        if (const ReportInfo *r = reportAt(i))
+            offerEntry(ListReports, i, reportShown(*r, rights));
+    const ReportInfo *report = currentReport();
+    if (!report)
+        return;
+    for (QComboBox *c : Combo1)
+        for (int entry = 0; entry < c->count() && entry < m_fields.size(); ++entry)
+            offerEntry(c, entry, fieldShown(report->fields, m_fields[entry], rights));
+}
+
+Reports::ReportSetup ReportListDin::runSetup() const
+{
+    return shownTo(setup(), Module1::CurrentSession.rights);
 }
 
 int ReportListDin::currentPosition() const
@@ -321,6 +364,12 @@ void ReportListDin::ListReports_Click()
     const ReportInfo *report = reportByName(ListReports->currentText());
     if (!report)
         return;
+    if (!reportShown(*report, Module1::CurrentSession.rights)) {
+        // Not offered to this user; whatever chose it gets the first report.
+        if (report->position != 0)
+            selectReport(0);
+        return;
+    }
     try {
         const bool location = report->code == CodeInventoryLocation;
         lblGroupBy->setVisible(!location);
@@ -367,6 +416,9 @@ void ReportListDin::showSetup(const ReportSetup &s)
             c->addItems(captions);
         }
     }
+    // A field the user may not see is not offered; a slot the settings put
+    // on one keeps it (the file is the shop's), and a run leaves it out.
+    offerByRights();
     clearOptions(m_groupOptions);
     clearOptions(m_sortOptions);
     for (int i = 0; i < SlotCount; ++i) {
@@ -537,6 +589,10 @@ void ReportListDin::cmdLoadSpecReport_Click()
     try {
         const QString file = Settings::filePath();
         const int position = Settings::specialReportType(file, row + 1);
+        if (position >= 0 && !reportShown(*reportAt(position), Module1::CurrentSession.rights)) {
+            Dialogs::MsgBox(NoRightToCosts, Dialogs::OkOnly);
+            return;
+        }
         if (position >= 0) {
             selectReport(position);
             ReportSetup s = setup();
@@ -616,7 +672,12 @@ void ReportListDin::mnuSaveAs_Click()
                    != Dialogs::Yes)
             return;
         const ado::ConnectionPtr &connection = Module1::RequireConnection();
-        const ExportQuery query = buildExportQuery(setup(), connection->engine());
+        const ReportInfo *report = currentReport();
+        if (report && !reportShown(*report, Module1::CurrentSession.rights)) {
+            Dialogs::MsgBox(NoRightToCosts, Dialogs::OkOnly);
+            return;
+        }
+        const ExportQuery query = buildExportQuery(runSetup(), connection->engine());
         if (query.status != ExportQuery::Ok) {
             Dialogs::MsgBox(ReportIsEmpty, Dialogs::OkOnly);
             return;
@@ -721,6 +782,12 @@ void ReportListDin::cmdOK_Click()
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     pbCurrent_Form = ListReports->currentText();
+    if (const ReportInfo *report = currentReport(); report && !reportShown(*report, Module1::CurrentSession.rights)) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(NoRightToCosts, Dialogs::OkOnly);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
     ReportFonts.header.charset = Module1::FontCharset;
     ReportFonts.filter.charset = Module1::FontCharset;
     const bool toWorkbook = chkExcel->isChecked();
@@ -734,7 +801,8 @@ void ReportListDin::cmdOK_Click()
             throw std::runtime_error(
                 QStringLiteral("The report's choices could not be written to %1.").arg(Settings::filePath()).toStdString());
         const ado::ConnectionPtr &connection = Module1::RequireConnection();
-        s = setup();
+        // What the user may see: the choices written above keep every slot.
+        s = runSetup();
         const QueryPlan plan = planQuery(s, connection->engine());
         ReportPlacement placement;
         placement.fonts = ReportFonts;

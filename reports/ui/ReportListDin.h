@@ -148,6 +148,10 @@ private:
     void Combo2_Click(int slot);
     void grpReport_Click(int slot);
     void showSetup(const Reports::ReportSetup &setup);
+    // The reports and fields offered: those the user logged in may see.
+    void offerByRights();
+    // The slots as the user logged in may run them (Reports::shownTo).
+    Reports::ReportSetup runSetup() const;
     void clearOptions(QButtonGroup *group);
     void openDatePicker(QLineEdit *box);
     int slotOfBox(QObject *box) const;
