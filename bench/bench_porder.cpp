@@ -97,10 +97,7 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
+    BenchDatabase::create(c, fill);
     return slot.get();
 }
 
@@ -132,8 +129,10 @@ void BM_OpenOrder(benchmark::State &state, const char *engine)
         Purchasing::POrderDocument d;
         d.pbPOrdKey = kStoredKey;
         d.pbNew = false;
-        if (!d.Form_Load())
+        if (!d.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         lines = d.lineCount();
     }
     state.counters["lines"] = lines;
@@ -259,8 +258,10 @@ void BM_SaveOrder(benchmark::State &state, const char *engine)
         req.numberText = d.headerText(QStringLiteral("POrdNomer"));
         req.vendorText = d.vendorNumber;
         state.ResumeTiming();
-        if (save.run(req) != Purchasing::POrderSave::Outcome::Saved)
+        if (save.run(req) != Purchasing::POrderSave::Outcome::Saved) {
             state.SkipWithError("save failed");
+            break;
+        }
     }
     state.counters["lines"] = d.lineCount();
 }
@@ -384,8 +385,10 @@ void BM_ReorderFill(benchmark::State &state, const char *engine)
         d.pbAutoRs1 = true;
         d.pbVendor = 5;
         d.reorderRows = rows;
-        if (!d.Form_Load())
+        if (!d.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         lines = d.lineCount();
     }
     state.counters["lines"] = lines;

@@ -76,8 +76,10 @@ void BM_OpenReceipt(benchmark::State &state, const char *engine)
         Purchasing::ReceiverDocument d;
         d.pbReceiverKey = kStoredKey;
         d.pbNew = false;
-        if (!d.Form_Load() || d.lineCount() != kLines)
+        if (!d.Form_Load() || d.lineCount() != kLines) {
             state.SkipWithError("load failed");
+            break;
+        }
     }
 }
 
@@ -89,8 +91,10 @@ void BM_ReadReceiptRows(benchmark::State &state, const char *engine)
     for (auto _ : state) {
         const ado::QueryResult h = Module1::mConn->query(QStringLiteral("select * from Receiver where ReceiverKey = ?"), {kStoredKey});
         const ado::QueryResult l = Module1::mConn->query(Purchasing::receiverLineQuery(), {QStringLiteral("R%1").arg(kStoredKey)});
-        if (h.rows != 1 || l.rows != kLines)
+        if (h.rows != 1 || l.rows != kLines) {
             state.SkipWithError("rows missing");
+            break;
+        }
     }
 }
 
@@ -115,8 +119,10 @@ void BM_SaveReceipt(benchmark::State &state, const char *engine)
         Purchasing::ReceiverSaveRequest req;
         req.numberText = d.headerText(QStringLiteral("ReceiverNomer"));
         state.ResumeTiming();
-        if (save.run(req) != Purchasing::ReceiverSave::Outcome::Saved)
+        if (save.run(req) != Purchasing::ReceiverSave::Outcome::Saved) {
             state.SkipWithError("save failed");
+            break;
+        }
     }
 }
 
