@@ -243,13 +243,18 @@ void BM_SaveOrder(benchmark::State &state, const char *engine)
     Purchasing::POrderDocument d;
     d.pbPOrdKey = kStoredKey;
     d.pbNew = false;
-    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
-    if (!d.Form_Load())
-        state.SkipWithError("load failed");
+    QString said; // what the save told the user
+    d.message = [&said](const QString &t, const QString &) { said = t; };
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save, outside the time: the stored order
+        // has moved on with the last save.
+        if (!d.Form_Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
         for (int r = 0; r < d.lineCount(); ++r)
             d.setLineValue(r, QStringLiteral("Quantity"), 2 + round % 2);
         Purchasing::POrderSave save(d);
@@ -259,7 +264,7 @@ void BM_SaveOrder(benchmark::State &state, const char *engine)
         req.vendorText = d.vendorNumber;
         state.ResumeTiming();
         if (save.run(req) != Purchasing::POrderSave::Outcome::Saved) {
-            state.SkipWithError("save failed");
+            state.SkipWithError(qPrintable(QStringLiteral("save failed in round %1: %2").arg(round).arg(said)));
             break;
         }
     }

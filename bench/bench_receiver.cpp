@@ -105,13 +105,18 @@ void BM_SaveReceipt(benchmark::State &state, const char *engine)
     Purchasing::ReceiverDocument d;
     d.pbReceiverKey = kStoredKey;
     d.pbNew = false;
-    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
-    if (!d.Form_Load())
-        state.SkipWithError("load failed");
+    QString said; // what the save told the user
+    d.message = [&said](const QString &t, const QString &) { said = t; };
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save, outside the time: the stored
+        // receipt has moved on with the last save.
+        if (!d.Form_Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
         for (int r = 0; r < d.lineCount(); ++r)
             d.setLineValue(r, QStringLiteral("ToDayReceiv"), 2 + round % 2);
         Purchasing::ReceiverSave save(d);
@@ -120,7 +125,7 @@ void BM_SaveReceipt(benchmark::State &state, const char *engine)
         req.numberText = d.headerText(QStringLiteral("ReceiverNomer"));
         state.ResumeTiming();
         if (save.run(req) != Purchasing::ReceiverSave::Outcome::Saved) {
-            state.SkipWithError("save failed");
+            state.SkipWithError(qPrintable(QStringLiteral("save failed in round %1: %2").arg(round).arg(said)));
             break;
         }
     }

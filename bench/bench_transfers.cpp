@@ -184,6 +184,12 @@ void BM_SaveTransfer(benchmark::State &state, const char *engine)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save but the first, outside the time: the
+        // stored transfer has moved on with the last save.
+        if (round > 1 && !d.Form_Load()) {
+            state.SkipWithError(qPrintable(QStringLiteral("load failed: ") + failure));
+            break;
+        }
         for (int r = 0; r < kTransferLines; ++r)
             d.setLineValue(r, QStringLiteral("Quantity"), 1 + round % 2);
         WorkOrders::WorkOrderSave save(d);
