@@ -2,7 +2,35 @@
 // a line without its document. Their texts are made from the schema's own
 // description, so a database file's triggers compare every column its table
 // has; the schema upgrade makes a database file's trigger again when its text
-// differs from the one made here.
+// differs from the one made here, and a server's function when its body does.
+//
+// A document's Revision is raised once per transaction, whoever writes its
+// lines: the first raise marks the document as raised in this transaction and
+// later writes of its header or lines leave the counter alone (each further
+// update of the same header row made a save's time grow with the square of
+// its lines). The marks:
+//   server         a temporary table of the session, tro_raised, emptied at
+//                  every commit (made by the first mark of a session);
+//   database file  table RevisionRaised. A trigger cannot reach a temporary
+//                  table of the connection, so the marks are rows of the file
+//                  that no committed state holds: they are written only
+//                  inside this program's transactions, which say so by
+//                  PRAGMA defer_foreign_keys (SQLite clears it at every
+//                  commit and rollback; the file has no foreign keys for it
+//                  to defer), and the program removes them before each
+//                  commit (ado::Connection). Any other writer raises the
+//                  counter with every line, as before.
+// A new document (its header inserted in this transaction) is marked at once:
+// no editor can have loaded it.
+//
+// A document that shows another one is raised with it (the links):
+//   an invoice, sales receipt, work order or transfer line taken from a sales
+//   order line (OrdDetKey) raises the sales order, and so does the header of
+//   an invoice, sales receipt or transfer made from it (OrdKey);
+//   an item receipt line receiving a purchase order line (POrdDetKey) raises
+//   the purchase order, and so does the receipt's header (POrdKey);
+//   a document a return ticket links (CustomerRMAdocs) raises the ticket when
+//   it is raised or deleted.
 #include "core/DocumentRevision.h"
 #include "database/schema/Schema.h"
 
@@ -54,6 +82,54 @@ const char *const kPaidColumns[] = {"InvKey", "Payment", "PaidAmount", "Status"}
 
 const char *const kHeaders[] = {"Invoice", "SOrder", "Estimate", "POrder", "Receiver", "Payment", "PaymentVen", "CustomerRMA"};
 
+// A line that names a line of another document: the other line's table, its
+// key column and its column naming its document.
+struct LineLink
+{
+    const char *line;
+    const char *column;     // the line's column naming the other line
+    const char *otherLine;
+    const char *otherKey;
+    const char *otherNumber; // the other line's column naming its document
+    const char *header;      // the other document's table
+    const char *headerNumber;
+};
+
+const LineLink kLineLinks[] = {
+    {"InvoiceDetail", "OrdDetKey", "OrderDetail", "InvDetKey", "InvNomer", "SOrder", "InvNomer"},
+    {"ReceiverDetail", "POrdDetKey", "POrderDetail", "POrdDetKey", "POrdNomer", "POrder", "POrdNomer"},
+};
+
+// A header that names another document by its key.
+struct HeaderLink
+{
+    const char *header;
+    const char *column; // the header's column naming the other document
+    const char *other;  // the other document's table, named by its key
+    const char *when;   // for which rows of the header ("" for all), in terms of row "%1"
+};
+
+const HeaderLink kHeaderLinks[] = {
+    // A work order's OrdKey names its built assembly's receipt line.
+    {"Invoice", "OrdKey", "SOrder", "%1.TxnType IN (0, 1, 3)"},
+    {"Receiver", "POrdKey", "POrder", ""},
+};
+
+// The columns of a return ticket's links (CustomerRMAdocs) that name a
+// document, by the document's table.
+struct TicketLink
+{
+    const char *header;
+    const char *columns;
+};
+
+const TicketLink kTicketLinks[] = {
+    {"Invoice", "InvKey TraKey WorKey"}, {"SOrder", "SOrdKey"},  {"Estimate", "EstKey"}, {"POrder", "POrdKey"},
+    {"Receiver", "RecKey"},              {"Payment", "PayKey"},  {"PaymentVen", "PayVKey"},
+};
+
+const char *const kMarkTable = "RevisionRaised";
+
 // Header columns whose change is no change of the document: the counters
 // and the output marks a list's print or mail run sets.
 bool uncounted(const QString &column)
@@ -68,6 +144,95 @@ const QString kNoDocument = QStringLiteral("The document of this line is not in 
 QString L(const char *s)
 {
     return QString::fromLatin1(s);
+}
+
+QString keyOf(const char *header)
+{
+    return table(L(header))->keyColumn();
+}
+
+// The mark of a document's raise in this transaction: whether document `key`
+// of `header` has it.
+QString marked(ado::Engine engine, const char *header, const QString &key)
+{
+    const QString h = L(header).toLower();
+    if (engine == ado::Engine::PostgreSQL)
+        return QStringLiteral("tro_marked('%1', %2)").arg(h, key);
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE HeaderTable = '%2' AND DocKey = %3)").arg(L(kMarkTable), h, key);
+}
+
+// Raises the Revision of the documents of `header` that `where` selects and
+// that were not raised in this transaction yet (the raise marks them).
+QString raise(ado::Engine engine, const char *header, const QString &where)
+{
+    return QStringLiteral("UPDATE %1 SET Revision = Revision + 1 WHERE %2 AND NOT %3;")
+        .arg(L(header), where, marked(engine, header, L(header) + QLatin1Char('.') + keyOf(header)));
+}
+
+// The raises of the documents that show document row `row` of `header`
+// (its header links), each when its condition holds.
+QString headerLinkRaises(ado::Engine engine, const char *header, const QString &row)
+{
+    QString s;
+    for (const HeaderLink &l : kHeaderLinks) {
+        if (QLatin1String(l.header) != QLatin1String(header))
+            continue;
+        QString where = QStringLiteral("%1 = %2.%3 AND %2.%3 > 0").arg(keyOf(l.other), row, L(l.column));
+        if (*l.when)
+            where += QStringLiteral(" AND ") + L(l.when).arg(row);
+        s += raise(engine, l.other, where) + QLatin1Char(' ');
+    }
+    return s;
+}
+
+// The raises of the return tickets that link document row `row` of `header`.
+QString ticketRaises(ado::Engine engine, const char *header, const QString &row)
+{
+    for (const TicketLink &t : kTicketLinks) {
+        if (QLatin1String(t.header) != QLatin1String(header))
+            continue;
+        QStringList terms;
+        for (const QString &c : L(t.columns).split(QLatin1Char(' ')))
+            terms << QStringLiteral("%1 = %2.%3").arg(c, row, keyOf(header));
+        return raise(engine, "CustomerRMA",
+                     QStringLiteral("InvKey IN (SELECT RMAkey FROM CustomerRMAdocs WHERE %1)")
+                         .arg(terms.join(QStringLiteral(" OR "))));
+    }
+    return {};
+}
+
+// The raises of the documents whose lines line row `row` names (its line
+// links), when `when` holds ("" for always).
+QString lineLinkRaises(ado::Engine engine, const char *line, const QString &row, const QString &when = {})
+{
+    QString s;
+    for (const LineLink &l : kLineLinks)
+        if (QLatin1String(l.line) == QLatin1String(line))
+            s += raise(engine, l.header,
+                       QStringLiteral("%1 = (SELECT %2 FROM %3 WHERE %4 = %5.%6) AND %5.%6 > 0%7")
+                           .arg(L(l.headerNumber), L(l.otherNumber), L(l.otherLine), L(l.otherKey), row, L(l.column),
+                                when.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(when)))
+                + QLatin1Char(' ');
+    return s;
+}
+
+bool hasLineLinks(const char *line)
+{
+    for (const LineLink &l : kLineLinks)
+        if (QLatin1String(l.line) == QLatin1String(line))
+            return true;
+    return false;
+}
+
+// "NEW.a IS NOT OLD.a OR …" over the line's link columns ("" for none).
+QString lineLinkChanged(const char *line, bool server)
+{
+    QStringList terms;
+    for (const LineLink &l : kLineLinks)
+        if (QLatin1String(l.line) == QLatin1String(line))
+            terms << (server ? QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1") : QStringLiteral("NEW.%1 IS NOT OLD.%1"))
+                         .arg(L(l.column));
+    return terms.join(QStringLiteral(" OR "));
 }
 
 // "NEW.a IS NOT OLD.a OR NEW.b IS NOT OLD.b …" over the table's columns.
@@ -98,12 +263,12 @@ QString fileDocumentStored(const LineTable &l, const QString &row)
 QString fileTouch(const LineTable &l, const QString &row, const QString &when = {})
 {
     const QString extra = when.isEmpty() ? QString() : QStringLiteral(" AND ") + when;
-    QString s = QStringLiteral("UPDATE %1 SET Revision = Revision + 1 WHERE %2 = %3.%4%5;")
-                    .arg(L(l.header), L(l.headerNumber), row, L(l.number), extra);
+    QString s = raise(ado::Engine::SQLite, l.header,
+                      QStringLiteral("%1 = %2.%3%4").arg(L(l.headerNumber), row, L(l.number), extra));
     if (QLatin1String(l.line) == QLatin1String("ReceiverDetail"))
-        s += QStringLiteral(" UPDATE Invoice SET Revision = Revision + 1 WHERE %1.ReceiverNomer = 't' AND InvKey = "
-                            "%1.Transfer%2;")
-                 .arg(row, extra);
+        s += QLatin1Char(' ')
+            + raise(ado::Engine::SQLite, "Invoice",
+                    QStringLiteral("%1.ReceiverNomer = 't' AND InvKey = %1.Transfer%2").arg(row, extra));
     return s;
 }
 
@@ -143,25 +308,57 @@ bool paysDocuments(const char *line)
     return false;
 }
 
+// True inside this program's transactions, which keep the marks (see the top).
+QString fileMarking()
+{
+    return QStringLiteral("(SELECT defer_foreign_keys FROM pragma_defer_foreign_keys) = 1");
+}
+
+QString fileMark(const char *header, const QString &key)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (HeaderTable, DocKey) SELECT '%2', %3 WHERE %4;")
+        .arg(L(kMarkTable), L(header).toLower(), key, fileMarking());
+}
+
 QList<Trigger> fileTriggers()
 {
     QList<Trigger> out;
+    const ado::Engine e = ado::Engine::SQLite;
     for (const char *h : kHeaders) {
         const Table *t = table(L(h));
         const QString key = t->keyColumn();
+        const QString old = QStringLiteral("OLD.") + key;
+        const QString changed = anyColumnChanged(*t, true);
         out.append({L(h) + QStringLiteral("_Revision"), L(h),
                     {QStringLiteral("CREATE TRIGGER %1_Revision AFTER UPDATE ON %1 FOR EACH ROW WHEN NEW.Revision = "
                                     "OLD.Revision AND (%2) BEGIN UPDATE %1 SET Revision = OLD.Revision + 1 WHERE %3 = "
-                                    "OLD.%3; END")
-                         .arg(L(h), anyColumnChanged(*t, true), key)}});
+                                    "%4 AND NOT %5; END")
+                         .arg(L(h), changed, key, old, marked(e, h, old))}});
+        out.append({L(h) + QStringLiteral("_Raised"), L(h),
+                    {QStringLiteral("CREATE TRIGGER %1_Raised AFTER UPDATE OF Revision ON %1 FOR EACH ROW WHEN "
+                                    "NEW.Revision <> OLD.Revision BEGIN %2 %3END")
+                         .arg(L(h), fileMark(h, QStringLiteral("NEW.") + key), ticketRaises(e, h, QStringLiteral("NEW")))}});
+        out.append({L(h) + QStringLiteral("_Inserted"), L(h),
+                    {QStringLiteral("CREATE TRIGGER %1_Inserted AFTER INSERT ON %1 FOR EACH ROW BEGIN %2 %3END")
+                         .arg(L(h), fileMark(h, QStringLiteral("NEW.") + key), headerLinkRaises(e, h, QStringLiteral("NEW")))}});
+        const QString deleted = headerLinkRaises(e, h, QStringLiteral("OLD")) + ticketRaises(e, h, QStringLiteral("OLD"));
+        if (!deleted.isEmpty())
+            out.append({L(h) + QStringLiteral("_Deleted"), L(h),
+                        {QStringLiteral("CREATE TRIGGER %1_Deleted AFTER DELETE ON %1 FOR EACH ROW BEGIN %2END")
+                             .arg(L(h), deleted)}});
+        const QString links = headerLinkRaises(e, h, QStringLiteral("OLD"));
+        if (!links.isEmpty())
+            out.append({L(h) + QStringLiteral("_Links"), L(h),
+                        {QStringLiteral("CREATE TRIGGER %1_Links AFTER UPDATE ON %1 FOR EACH ROW WHEN %2 BEGIN %3%4END")
+                             .arg(L(h), changed, links, headerLinkRaises(e, h, QStringLiteral("NEW")))}});
     }
     for (const LineTable &l : kLineTables) {
         const QString line = L(l.line);
         const Table *t = table(line);
-        const QString raise = QStringLiteral("BEGIN SELECT RAISE(ABORT, '%1'); END").arg(kNoDocument);
+        const QString refuse = QStringLiteral("BEGIN SELECT RAISE(ABORT, '%1'); END").arg(kNoDocument);
         out.append({line + QStringLiteral("_Line_Insert"), line,
                     {QStringLiteral("CREATE TRIGGER %1_Line_Insert BEFORE INSERT ON %1 FOR EACH ROW WHEN NOT (%2) %3")
-                         .arg(line, fileDocumentStored(l, QStringLiteral("NEW")), raise)}});
+                         .arg(line, fileDocumentStored(l, QStringLiteral("NEW")), refuse)}});
         const bool receiver = line == QLatin1String("ReceiverDetail");
         const QString moved = receiver ? QStringLiteral("(NEW.ReceiverNomer IS NOT OLD.ReceiverNomer OR NEW.Transfer IS NOT "
                                                         "OLD.Transfer)")
@@ -170,10 +367,13 @@ QList<Trigger> fileTriggers()
                     {QStringLiteral("CREATE TRIGGER %1_Line_Number BEFORE UPDATE OF %2 ON %1 FOR EACH ROW WHEN %3 AND NOT "
                                     "(%4) %5")
                          .arg(line, receiver ? QStringLiteral("ReceiverNomer, Transfer") : L(l.number), moved,
-                              fileDocumentStored(l, QStringLiteral("NEW")), raise)}});
+                              fileDocumentStored(l, QStringLiteral("NEW")), refuse)}});
         const bool paid = paysDocuments(l.line);
         QString update = fileTouch(l, QStringLiteral("OLD"))
             + QLatin1Char(' ') + fileTouch(l, QStringLiteral("NEW"), moved);
+        if (hasLineLinks(l.line))
+            update += QLatin1Char(' ') + lineLinkRaises(e, l.line, QStringLiteral("OLD"))
+                + lineLinkRaises(e, l.line, QStringLiteral("NEW"), lineLinkChanged(l.line, false));
         if (paid)
             update += filePaid(l.line, QStringLiteral("OLD"), filePaidChanged())
                 + filePaid(l.line, QStringLiteral("NEW"), filePaidMoved());
@@ -181,12 +381,16 @@ QList<Trigger> fileTriggers()
                     {QStringLiteral("CREATE TRIGGER %1_Touch_Update AFTER UPDATE ON %1 FOR EACH ROW WHEN %2 BEGIN %3 END")
                          .arg(line, anyColumnChanged(*t, false), update)}});
         QString deleted = fileTouch(l, QStringLiteral("OLD"));
+        if (hasLineLinks(l.line))
+            deleted += QLatin1Char(' ') + lineLinkRaises(e, l.line, QStringLiteral("OLD"));
         if (paid)
             deleted += filePaid(l.line, QStringLiteral("OLD"));
         out.append({line + QStringLiteral("_Touch_Delete"), line,
                     {QStringLiteral("CREATE TRIGGER %1_Touch_Delete AFTER DELETE ON %1 FOR EACH ROW BEGIN %2 END")
                          .arg(line, deleted)}});
         QString inserted = fileTouch(l, QStringLiteral("NEW"));
+        if (hasLineLinks(l.line))
+            inserted += QLatin1Char(' ') + lineLinkRaises(e, l.line, QStringLiteral("NEW"));
         if (paid)
             inserted += filePaid(l.line, QStringLiteral("NEW"));
         out.append({line + QStringLiteral("_Touch_Insert"), line,
@@ -224,13 +428,27 @@ QString serverFindDocument(const LineTable &l)
 
 QString serverTouch(const LineTable &l, const QString &row)
 {
-    QString s = QStringLiteral("UPDATE %1 SET Revision = Revision + 1 WHERE %2 = %3.%4;")
-                    .arg(L(l.header), L(l.headerNumber), row, L(l.number));
+    const ado::Engine e = ado::Engine::PostgreSQL;
+    QString s = raise(e, l.header, QStringLiteral("%1 = %2.%3").arg(L(l.headerNumber), row, L(l.number)));
     if (QLatin1String(l.line) == QLatin1String("ReceiverDetail"))
-        s += QStringLiteral("\n  IF %1.ReceiverNomer = 't' THEN UPDATE Invoice SET Revision = Revision + 1 WHERE InvKey = "
-                            "%1.Transfer; END IF;")
-                 .arg(row);
+        s += QStringLiteral("\n  IF %1.ReceiverNomer = 't' THEN %2 END IF;")
+                 .arg(row, raise(e, "Invoice", QStringLiteral("InvKey = %1.Transfer").arg(row)));
     return s;
+}
+
+// The functions the triggers share: the marks of the documents raised in
+// this transaction (see the top).
+QStringList serverSupport()
+{
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION tro_marked(header text, doc integer) RETURNS boolean LANGUAGE plpgsql "
+                           "AS $$\nBEGIN\nIF to_regclass('pg_temp.tro_raised') IS NULL THEN\n  RETURN false;\nEND IF;\n"
+                           "RETURN EXISTS (SELECT 1 FROM pg_temp.tro_raised WHERE HeaderTable = header AND DocKey = doc);\n"
+                           "END\n$$"),
+            QStringLiteral("CREATE OR REPLACE FUNCTION tro_mark(header text, doc integer) RETURNS void LANGUAGE plpgsql AS "
+                           "$$\nBEGIN\nIF to_regclass('pg_temp.tro_raised') IS NULL THEN\n  CREATE TEMPORARY TABLE tro_raised "
+                           "(HeaderTable text NOT NULL, DocKey integer NOT NULL, PRIMARY KEY (HeaderTable, DocKey)) ON "
+                           "COMMIT DELETE ROWS;\nEND IF;\nINSERT INTO pg_temp.tro_raised (HeaderTable, DocKey) VALUES "
+                           "(header, doc) ON CONFLICT DO NOTHING;\nEND\n$$")};
 }
 
 QString serverPaid(const char *line, const QString &row)
@@ -244,19 +462,58 @@ QString serverPaid(const char *line, const QString &row)
     return s.join(QStringLiteral("\n  "));
 }
 
+QString serverChanged()
+{
+    return QStringLiteral("(to_jsonb(NEW) - %1) IS DISTINCT FROM (to_jsonb(OLD) - %1)").arg(serverCounted());
+}
+
 QList<Trigger> serverTriggers()
 {
     QList<Trigger> out;
+    const ado::Engine e = ado::Engine::PostgreSQL;
+    // One function for every header: the table's key column by its name.
+    QString keys;
+    for (const char *h : kHeaders)
+        keys += QStringLiteral(" WHEN '%1' THEN '%2'").arg(L(h).toLower(), keyOf(h).toLower());
     const QString revision = QStringLiteral("tro_revision");
     const QString revisionFunction = serverFunction(
-        revision, QStringLiteral("IF NEW.Revision = OLD.Revision AND (to_jsonb(NEW) - %1) IS DISTINCT FROM (to_jsonb(OLD) - "
-                                 "%1) THEN\n  NEW.Revision := OLD.Revision + 1;\nEND IF;\nRETURN NEW;")
-                      .arg(serverCounted()));
-    for (const char *h : kHeaders)
+        revision, QStringLiteral("IF NEW.Revision <> OLD.Revision THEN\n  PERFORM tro_mark(TG_TABLE_NAME, (to_jsonb(NEW) ->> "
+                                 "(CASE TG_TABLE_NAME%1 END))::integer);\nELSIF %2 AND NOT tro_marked(TG_TABLE_NAME, "
+                                 "(to_jsonb(NEW) ->> (CASE TG_TABLE_NAME%1 END))::integer) THEN\n  NEW.Revision := "
+                                 "OLD.Revision + 1;\n  PERFORM tro_mark(TG_TABLE_NAME, (to_jsonb(NEW) ->> (CASE "
+                                 "TG_TABLE_NAME%1 END))::integer);\nEND IF;\nRETURN NEW;")
+                      .arg(keys, serverChanged()));
+    for (const char *h : kHeaders) {
         out.append({L(h) + QStringLiteral("_Revision"), L(h),
                     {revisionFunction, QStringLiteral("CREATE TRIGGER %1_Revision BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE "
                                                       "FUNCTION %2()")
                                            .arg(L(h), revision)}});
+        const QString lower = L(h).toLower();
+        const QString key = keyOf(h);
+        const QString tickets = ticketRaises(e, h, QStringLiteral("NEW"));
+        if (!tickets.isEmpty()) {
+            const QString raised = QStringLiteral("tro_raised_") + lower;
+            out.append({L(h) + QStringLiteral("_Raised"), L(h),
+                        {serverFunction(raised, tickets + QStringLiteral("\nRETURN NULL;")),
+                         QStringLiteral("CREATE TRIGGER %1_Raised AFTER UPDATE ON %1 FOR EACH ROW WHEN (NEW.Revision <> "
+                                        "OLD.Revision) EXECUTE FUNCTION %2()")
+                             .arg(L(h), raised)}});
+        }
+        QString body = QStringLiteral("IF TG_OP = 'INSERT' THEN\n  PERFORM tro_mark('%1', NEW.%2);\n  %3\n")
+                           .arg(lower, key, headerLinkRaises(e, h, QStringLiteral("NEW")));
+        body += QStringLiteral("ELSIF TG_OP = 'DELETE' THEN\n  %1%2\n")
+                    .arg(headerLinkRaises(e, h, QStringLiteral("OLD")), ticketRaises(e, h, QStringLiteral("OLD")));
+        const QString links = headerLinkRaises(e, h, QStringLiteral("OLD"));
+        if (!links.isEmpty())
+            body += QStringLiteral("ELSIF %1 THEN\n  %2%3\n").arg(serverChanged(), links, headerLinkRaises(e, h, QStringLiteral("NEW")));
+        body += QStringLiteral("END IF;\nRETURN NULL;");
+        const QString written = QStringLiteral("tro_written_") + lower;
+        out.append({L(h) + QStringLiteral("_Written"), L(h),
+                    {serverFunction(written, body),
+                     QStringLiteral("CREATE TRIGGER %1_Written AFTER INSERT OR UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE "
+                                    "FUNCTION %2()")
+                         .arg(L(h), written)}});
+    }
     for (const LineTable &l : kLineTables) {
         const QString line = L(l.line);
         const bool receiver = line == QLatin1String("ReceiverDetail");
@@ -278,6 +535,11 @@ QList<Trigger> serverTriggers()
         body += QStringLiteral("IF TG_OP <> 'INSERT' THEN\n  %1\nEND IF;\n").arg(serverTouch(l, QStringLiteral("OLD")));
         body += QStringLiteral("IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NOT (%1)) THEN\n  %2\nEND IF;\n")
                     .arg(same, serverTouch(l, QStringLiteral("NEW")));
+        if (hasLineLinks(l.line)) {
+            body += QStringLiteral("IF TG_OP <> 'INSERT' THEN\n  %1\nEND IF;\n").arg(lineLinkRaises(e, l.line, QStringLiteral("OLD")));
+            body += QStringLiteral("IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND (%1)) THEN\n  %2\nEND IF;\n")
+                        .arg(lineLinkChanged(l.line, true), lineLinkRaises(e, l.line, QStringLiteral("NEW")));
+        }
         if (paid) {
             QStringList oldCols, newCols;
             for (const char *c : kPaidColumns) {
@@ -303,6 +565,20 @@ QList<Trigger> serverTriggers()
     return out;
 }
 
+}
+
+QStringList triggerSupport(ado::Engine engine)
+{
+    if (engine == ado::Engine::PostgreSQL)
+        return serverSupport();
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HeaderTable VARCHAR(20) NOT NULL, DocKey INTEGER NOT NULL, "
+                           "PRIMARY KEY (HeaderTable, DocKey)) WITHOUT ROWID")
+                .arg(L(kMarkTable))};
+}
+
+QString raisedMarksTable()
+{
+    return L(kMarkTable);
 }
 
 QList<Trigger> triggers(ado::Engine engine)

@@ -1130,6 +1130,8 @@ QString ddlScript(ado::Engine engine)
 QString triggerScript(ado::Engine engine)
 {
     QString s;
+    for (const QString &st : triggerSupport(engine))
+        s += st + QStringLiteral(";\n\n");
     for (const Trigger &t : triggers(engine))
         for (const QString &st : t.statements)
             s += st + QStringLiteral(";\n\n");

@@ -110,7 +110,14 @@ void registerTextSizes();
 // engine (on a server a function, then the trigger that runs it):
 //   <header>_Revision      raises a header's Revision when any column but the
 //                          counters and the output marks changed and the
-//                          writer did not raise it itself;
+//                          document was not raised in this transaction yet;
+//   <header>_Raised        marks a header raised in this transaction, and
+//                          raises the return tickets that link the document;
+//   <header>_Inserted, _Deleted, _Links (a server: <header>_Written)
+//                          mark a new document as raised, and raise the
+//                          documents a header links (the sales order of an
+//                          invoice, the purchase order of a receipt) and the
+//                          tickets that link a deleted document;
 //   <line>_Line_Insert, <line>_Line_Number (a server: <line>_Line)
 //                          refuse a line whose document is not stored: a new
 //                          line, or a line moved to another document number.
@@ -118,11 +125,15 @@ void registerTextSizes();
 //                          version may hold some) stay, and can be read,
 //                          copied by the edition import, and changed;
 //   <line>_Touch_Insert, <line>_Touch_Update, <line>_Touch_Delete (a server:
-//   <line>_Touch)          raise the Revision of the line's document when a
-//                          line is added to it, changed or deleted, and on
-//                          the payment line tables the PaidRevision of the
-//                          document a payment line is applied to.
-// See DocumentRevision for what the counters are for.
+//   <line>_Touch)          raise the Revision of the line's document, and of
+//                          the document whose line it was taken from (a sales
+//                          order line invoiced, a purchase order line
+//                          received), when a line is added, changed or
+//                          deleted, and on the payment line tables the
+//                          PaidRevision of the document a payment line is
+//                          applied to.
+// A Revision is raised once per document and transaction (the marks, see
+// DocumentTriggers.cpp). See DocumentRevision for what the counters are for.
 struct Trigger
 {
     QString name;
@@ -130,7 +141,13 @@ struct Trigger
     QStringList statements;
 };
 QList<Trigger> triggers(ado::Engine engine);
-// The triggers' statements joined into one script, each ended by ";".
+// What the triggers use, made before them: on a database file the table of
+// the marks (RevisionRaised), on a server the functions that keep the marks.
+QStringList triggerSupport(ado::Engine engine);
+// The name of a database file's table of the marks.
+QString raisedMarksTable();
+// The support and the triggers' statements joined into one script, each
+// ended by ";".
 QString triggerScript(ado::Engine engine);
 // Of those, the ones that refuse a line without its document.
 QList<Trigger> lineTriggers(ado::Engine engine);

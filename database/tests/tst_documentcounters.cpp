@@ -5,6 +5,7 @@
 // writer (its header, its lines, the payments applied to it) but not the
 // output marks.
 #include "database/schema/Schema.h"
+#include "platform/ado/Transaction.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"
@@ -61,6 +62,67 @@ CounterClient runClient(const TestSupport::TestDatabase &db, const QString &sql)
 
 const QString kNoDocumentRefusal = QStringLiteral("The document of this line is not in the database");
 
+// The documents the counting cases start from: invoice 000001 (three lines)
+// linked by return ticket RMA-9, sales order SO-5 (lines 5011 and 5012),
+// purchase order PO-7 (line 21) and item receipt R-8.
+const char *const kLinkedDocuments =
+    "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Total) VALUES (1, '000001', 0, 0, 20);"
+    "INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 2, 10), "
+    "('000001', 1, 1, 5), ('000001', 1, 4, 1);"
+    "INSERT INTO SOrder (InvKey, InvNomer) VALUES (5, 'SO-5');"
+    "INSERT INTO OrderDetail (InvDetKey, InvNomer, InvKey, Quantity) VALUES (5011, 'SO-5', 5, 10), (5012, 'SO-5', 5, 3);"
+    "INSERT INTO POrder (POrdKey, POrdNomer) VALUES (7, 'PO-7');"
+    "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, Quantity) VALUES (21, 'PO-7', 7, 40);"
+    "INSERT INTO Receiver (ReceiverKey, ReceiverNomer) VALUES (8, 'R-8');"
+    "INSERT INTO CustomerRMA (InvKey, InvNomer, StatusRMA, Customer) VALUES (9, 'RMA-9', 0, 1);"
+    "INSERT INTO CustomerRMAdocs (RMAkey, InvKey, SOrdKey, RecKey, POrdKey, EstKey, TraKey, WorKey, PayKey, PayVKey) "
+    "VALUES (9, 1, 0, 0, 0, 0, 0, 0, 0, 0);";
+
+struct Counted
+{
+    const char *table;
+    const char *key;
+};
+const Counted kCounted[] = {{"Invoice", "InvKey"}, {"SOrder", "InvKey"}, {"POrder", "POrdKey"},
+                            {"Receiver", "ReceiverKey"}, {"CustomerRMA", "InvKey"}};
+
+// The test's own count of the raises of every document's Revision: one row
+// of RaiseCount per update of a header row that raised it.
+void countRaises(const TestSupport::TestDatabase &db)
+{
+    QString s = QStringLiteral("CREATE TABLE RaiseCount (HeaderTable VARCHAR(20), DocKey INTEGER);");
+    if (db.isServer())
+        s += QStringLiteral("CREATE OR REPLACE FUNCTION test_count_raise() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "INSERT INTO RaiseCount VALUES (TG_TABLE_NAME, (to_jsonb(NEW) ->> TG_ARGV[0])::integer); "
+                            "RETURN NULL; END $$;");
+    for (const Counted &c : kCounted)
+        s += db.isServer()
+            ? QStringLiteral("CREATE TRIGGER test_count_%1 AFTER UPDATE ON %1 FOR EACH ROW WHEN (NEW.Revision <> "
+                             "OLD.Revision) EXECUTE FUNCTION test_count_raise('%2');")
+                  .arg(QLatin1String(c.table), QString::fromLatin1(c.key).toLower())
+            : QStringLiteral("CREATE TRIGGER test_count_%1 AFTER UPDATE OF Revision ON %1 FOR EACH ROW WHEN NEW.Revision "
+                             "<> OLD.Revision BEGIN INSERT INTO RaiseCount VALUES ('%1', NEW.%2); END;")
+                  .arg(QLatin1String(c.table), QLatin1String(c.key));
+    db.exec(s);
+}
+
+void uncountRaises(const TestSupport::TestDatabase &db)
+{
+    QString s;
+    for (const Counted &c : kCounted)
+        s += db.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS test_count_%1 ON %1;").arg(QLatin1String(c.table))
+                           : QStringLiteral("DROP TRIGGER IF EXISTS test_count_%1;").arg(QLatin1String(c.table));
+    db.exec(s + QStringLiteral("DROP TABLE IF EXISTS RaiseCount;"));
+}
+
+// The raises counted, "table:key=times" in order.
+QStringList raises(const SharedConnectionFixture &fx)
+{
+    return fx.rows(QStringLiteral("SELECT lower(HeaderTable) || ':' || CAST(DocKey AS VARCHAR(12)) || '=' || "
+                                  "CAST(count(*) AS VARCHAR(12)) FROM RaiseCount GROUP BY lower(HeaderTable), DocKey "
+                                  "ORDER BY 1"));
+}
+
 }
 
 using namespace documentcounters;
@@ -76,6 +138,8 @@ private slots:
     void linesStoredBeforeStayUsable();
     void countersFollowEveryWriter_data();
     void countersFollowEveryWriter();
+    void raisedOncePerTransaction_data();
+    void raisedOncePerTransaction();
 };
 
 void tst_DocumentCounters::lineWithoutItsDocumentIsRefused_data()
@@ -213,6 +277,105 @@ void tst_DocumentCounters::countersFollowEveryWriter()
     QCOMPARE(a[0].toInt() - b[0].toInt(), revision);
     QCOMPARE(a[1].toInt() - b[1].toInt(), paidRevision);
     QCOMPARE(a[2].toInt() - b[2].toInt(), payment);
+}
+
+void tst_DocumentCounters::raisedOncePerTransaction_data()
+{
+    QTest::addColumn<QStringList>("statements"); // "*N " before one: run N times
+    QTest::addColumn<QStringList>("raised");     // the raises counted
+    QTest::newRow("lines added") << QStringList{
+        "*200 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 1, 2)"}
+                                 << QStringList{"customerrma:9=1", "invoice:1=1"};
+    QTest::newRow("lines changed one by one and together")
+        << QStringList{"UPDATE InvoiceDetail SET Quantity = 7 WHERE InvDetKey = 1",
+                       "UPDATE InvoiceDetail SET Quantity = 8 WHERE InvDetKey = 2",
+                       "UPDATE InvoiceDetail SET UnitPrice = UnitPrice + 1 WHERE InvNomer = '000001'"}
+        << QStringList{"customerrma:9=1", "invoice:1=1"};
+    QTest::newRow("lines deleted") << QStringList{"DELETE FROM InvoiceDetail WHERE InvDetKey = 3",
+                                                  "DELETE FROM InvoiceDetail WHERE InvNomer = '000001'"}
+                                   << QStringList{"customerrma:9=1", "invoice:1=1"};
+    QTest::newRow("saved as an editor saves") << QStringList{
+        "UPDATE Invoice SET Revision = Revision + 1 WHERE InvKey = 1 AND Revision = 0",
+        "UPDATE Invoice SET Total = 30, Status = 1 WHERE InvKey = 1",
+        "*3 UPDATE InvoiceDetail SET Quantity = Quantity + 1 WHERE InvDetKey = 2",
+        "*50 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 1, 2)"}
+                                              << QStringList{"customerrma:9=1", "invoice:1=1"};
+    QTest::newRow("new documents imported") << QStringList{
+        "INSERT INTO SOrder (InvKey, InvNomer) VALUES (30, 'SO-30')",
+        "*100 INSERT INTO OrderDetail (InvNomer, InvKey, Quantity) VALUES ('SO-30', 30, 1)",
+        "INSERT INTO SOrder (InvKey, InvNomer) VALUES (31, 'SO-31')",
+        "*100 INSERT INTO OrderDetail (InvNomer, InvKey, Quantity) VALUES ('SO-31', 31, 1)",
+        "UPDATE SOrder SET Total = 100 WHERE InvKey = 31"} << QStringList{};
+    QTest::newRow("order taken into a new invoice") << QStringList{
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, OrdKey) VALUES (40, '000040', 0, 0, 5)",
+        "*20 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, OrdDetKey) VALUES ('000040', 40, 1, 5011)",
+        "*20 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, OrdDetKey) VALUES ('000040', 40, 1, 5012)"}
+                                                    << QStringList{"sorder:5=1"};
+    QTest::newRow("invoiced line changed") << QStringList{
+        "UPDATE InvoiceDetail SET OrdDetKey = 5011 WHERE InvDetKey = 1"}
+                                           << QStringList{"customerrma:9=1", "invoice:1=1", "sorder:5=1"};
+    QTest::newRow("invoice of an order deleted") << QStringList{
+        "UPDATE Invoice SET OrdKey = 5 WHERE InvKey = 1", "UPDATE InvoiceDetail SET OrdDetKey = 5012",
+        "DELETE FROM InvoiceDetail WHERE InvNomer = '000001'", "DELETE FROM Invoice WHERE InvKey = 1"}
+                                                 << QStringList{"customerrma:9=1", "invoice:1=1", "sorder:5=1"};
+    QTest::newRow("work order from the order") << QStringList{
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, OrdKey) VALUES (41, 'W-41', 2, 0, 5)",
+        "*5 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, OrdDetKey) VALUES ('W-41', 41, 1, 5011)"}
+                                               << QStringList{"sorder:5=1"};
+    QTest::newRow("purchase order received") << QStringList{
+        "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, POrdKey) VALUES (50, 'R-50', 7)",
+        "*30 INSERT INTO ReceiverDetail (ReceiverNomer, ToDayReceiv, POrdDetKey) VALUES ('R-50', 1, 21)",
+        "UPDATE ReceiverDetail SET ToDayReceiv = 2 WHERE ReceiverNomer = 'R-50'"}
+                                             << QStringList{"porder:7=1"};
+    QTest::newRow("stored receipt receives") << QStringList{
+        "*10 INSERT INTO ReceiverDetail (ReceiverNomer, ToDayReceiv, POrdDetKey) VALUES ('R-8', 1, 21)",
+        "UPDATE Receiver SET POrdKey = 7 WHERE ReceiverKey = 8"}
+                                             << QStringList{"porder:7=1", "receiver:8=1"};
+}
+
+// The statements in one of the program's transactions: each document's
+// Revision is raised once at most, also the one of a document another
+// document's lines or header take from, and a new document's not at all.
+void tst_DocumentCounters::raisedOncePerTransaction()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, raised);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    const TestSupport::TestDatabase &db = fx.db;
+    db.exec(QString::fromLatin1(kLinkedDocuments));
+    countRaises(db);
+    const auto counted = qScopeGuard([&db] { uncountRaises(db); });
+
+    ado::Connection &c = *fx.connection();
+    {
+        ado::Transaction transaction(c);
+        for (const QString &statement : statements) {
+            int times = 1;
+            QString sql = statement;
+            if (sql.startsWith(QLatin1Char('*'))) {
+                times = sql.section(QLatin1Char(' '), 0, 0).mid(1).toInt();
+                sql = sql.section(QLatin1Char(' '), 1);
+            }
+            for (int i = 0; i < times; ++i)
+                c.Execute(sql);
+        }
+        transaction.commit();
+    }
+    QCOMPARE(raises(fx), raised);
+
+    // The next transaction raises again: the marks do not outlive the commit.
+    db.exec(QStringLiteral("DELETE FROM RaiseCount"));
+    {
+        ado::Transaction transaction(c);
+        c.Execute(QStringLiteral("UPDATE OrderDetail SET Quantity = Quantity + 1 WHERE InvDetKey = 5011"));
+        c.Execute(QStringLiteral("UPDATE OrderDetail SET Quantity = Quantity + 1 WHERE InvDetKey = 5011"));
+        transaction.commit();
+    }
+    QCOMPARE(raises(fx), QStringList{QStringLiteral("sorder:5=1")});
+    if (!db.isServer())
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM RevisionRaised")).toInt(), 0);
 }
 
 TRO_TEST_MAIN(tst_DocumentCounters)

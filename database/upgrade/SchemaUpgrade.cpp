@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <exception>
@@ -530,7 +531,9 @@ void Upgrader::linkIndexes()
 // The triggers of the document tables (Schema::triggers), made when a
 // database lacks them; on a database file also made again when the stored
 // text differs from the schema's (a trigger that compares every column of
-// its table follows the columns the table has come to carry).
+// its table follows the columns the table has come to carry), on a server
+// each function a trigger runs made again when its stored body differs.
+// What the triggers use (Schema::triggerSupport) comes first.
 void Upgrader::documentTriggers()
 {
     const ado::Engine engine = m_server ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
@@ -542,11 +545,50 @@ void Upgrader::documentTriggers()
                  : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"));
     for (qsizetype i = 0; i < r.rows; ++i)
         have.insert(r.value(i, 0).toString().toLower(), r.value(i, 1).toString());
+    // A server's functions, name → body.
+    QHash<QString, QString> bodies;
+    if (m_server) {
+        const ado::QueryResult f = m_conn->query(
+            QStringLiteral("SELECT p.proname, p.prosrc FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                           "WHERE n.nspname = current_schema()"));
+        for (qsizetype i = 0; i < f.rows; ++i)
+            bodies.insert(f.value(i, 0).toString().toLower(), f.value(i, 1).toString());
+    }
+    static const QRegularExpression function(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)\\(.*?\\$\\$(.*)\\$\\$$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    // A function statement whose function is stored with another body, or
+    // not at all.
+    const auto functionBehind = [&](const QString &statement) {
+        const QRegularExpressionMatch m = function.match(statement);
+        return m.hasMatch() && bodies.value(m.captured(1).toLower()) != m.captured(2);
+    };
+    if (m_server) {
+        for (const QString &statement : Schema::triggerSupport(engine))
+            if (functionBehind(statement))
+                guarded([&] { change([&] { script(statement); }); });
+    } else if (!canOpen(Schema::raisedMarksTable())) {
+        guarded([&] {
+            change([&] {
+                for (const QString &statement : Schema::triggerSupport(engine))
+                    script(statement);
+            });
+        });
+    }
     for (const Schema::Trigger &t : Schema::triggers(engine)) {
         const auto stored = have.constFind(t.name.toLower());
-        if (stored != have.constEnd() && (m_server || *stored == t.statements.join(QStringLiteral(";\n"))))
-            continue;
         if (!canOpen(t.table))
+            continue;
+        if (m_server && stored != have.constEnd()) {
+            for (const QString &statement : t.statements)
+                if (functionBehind(statement)) {
+                    guarded([&] { change([&] { script(statement); }); });
+                    // One function serves several triggers.
+                    const QRegularExpressionMatch m = function.match(statement);
+                    bodies.insert(m.captured(1).toLower(), m.captured(2));
+                }
+            continue;
+        }
+        if (stored != have.constEnd() && *stored == t.statements.join(QStringLiteral(";\n")))
             continue;
         guarded([&] {
             change([&] {

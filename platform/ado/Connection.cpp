@@ -2366,7 +2366,34 @@ void Connection::BeginTrans()
         throw;
     }
     m_beginning = false;
+    if (m_transDepth == 0 && m_engine == Engine::SQLite)
+        beginRaisedMarks();
     ++m_transDepth;
+}
+
+// A database file's document triggers raise a document's counter once per
+// transaction: they mark the documents raised in table RevisionRaised, which
+// they reach only inside a transaction that says it removes the marks before
+// its commit. It says so by PRAGMA defer_foreign_keys, which SQLite clears at
+// every commit and rollback (the file has no foreign keys for it to defer):
+// any other writer's transaction leaves the marks alone and raises the
+// counter with every line. A file without the table (made before it, or not
+// one of the program's databases) has no marks.
+void Connection::beginRaisedMarks()
+{
+    m_raisedMarks = sqlite3_table_column_metadata(m_db.get(), "main", "RevisionRaised", nullptr, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr)
+        == SQLITE_OK;
+    if (!m_raisedMarks)
+        return;
+    // A mark left by a transaction that ended otherwise goes first.
+    if (sqlite3_exec(m_db.get(), "PRAGMA defer_foreign_keys = ON; DELETE FROM RevisionRaised", nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        const ErrorItem e = sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get()));
+        m_raisedMarks = false;
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        raise(e);
+    }
 }
 
 void Connection::CommitTrans()
@@ -2388,6 +2415,11 @@ void Connection::CommitTrans()
         // the server would otherwise answer with a rollback.
         sql = m_pgPendingRelease + QStringLiteral("; ") + sql;
         m_pgPendingRelease.clear();
+    }
+    if (m_transDepth == 1 && m_raisedMarks) {
+        m_raisedMarks = false;
+        if (sqlite3_exec(m_db.get(), "DELETE FROM RevisionRaised", nullptr, nullptr, nullptr) != SQLITE_OK)
+            raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get())));
     }
     // A commit cancelled on its way may or may not have reached the server.
     m_committing = m_transDepth == 1;
@@ -2440,9 +2472,12 @@ void Connection::RollbackTrans()
     // Releases still to be sent are of savepoints inside the one rolled
     // back here, which the rollback ends anyway.
     m_pgPendingRelease.clear();
-    // What was to follow the commit does not follow a rollback.
-    if (depth == 1)
+    // What was to follow the commit does not follow a rollback, nor do the
+    // marks (the rollback removes them).
+    if (depth == 1) {
         m_afterCommit.clear();
+        m_raisedMarks = false;
+    }
     if (depth == 1)
         control(QStringLiteral("ROLLBACK"));
     else

@@ -424,6 +424,9 @@ private:
     std::vector<std::function<void()>> m_afterCommit;
     bool m_committing = false;
     bool m_beginning = false;
+    // A database file's transaction keeps the marks of the documents its
+    // triggers raised (table RevisionRaised), removed before its commit.
+    bool m_raisedMarks = false;
     ErrorItem sqliteError(const QString &message, int code);
     // Marks the file damaged for this connection and, for the rest of the
     // run, for every connection that opens it.
@@ -442,6 +445,7 @@ private:
     void ensureOpen() const;
     void control(const QString &sql);
     void runAfterCommit();
+    void beginRaisedMarks();
     SqliteStatement prepareSqlite(const QString &sql, const QVariantList &params);
     // The kept prepared statement of `sql` on a database file (prepared and
     // kept on first use), reset and with `params` bound.

@@ -11,6 +11,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "sales/SalesDocument.h"
+#include "sales/SalesConvert.h"
 #include "sales/SalesSave.h"
 #include "sales/SalesTaxDefaults.h"
 #include "sales/SalesTotals.h"
@@ -407,6 +408,8 @@ private slots:
     void writersOnProposedNumbers();
     void overtakenDocumentIsRefused_data();
     void overtakenDocumentIsRefused();
+    void orderTakenElsewhereIsRefused_data();
+    void orderTakenElsewhereIsRefused();
     void ownPaymentsKeepTheSave();
     void twoSavesAtOneMoment();
     void saveAndDeleteAtOneMoment();
@@ -1322,6 +1325,61 @@ void TestSalesSave::overtakenDocumentIsRefused()
              QStringList{"0"});
     QCOMPARE(doc.d.lineValue(0, QStringLiteral("Quantity")).toDouble(), 7.0);
     QCOMPARE(doc.d.pbInvKey, 20);
+}
+
+void TestSalesSave::orderTakenElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("regim"); // what the other workstation makes from the order
+    QTest::newRow("invoice") << "Invoice";
+    QTest::newRow("sales receipt") << "SaleReceipt";
+}
+
+// Sales order SO-1 open here, its first line's item changed to X; another
+// workstation (its own connection) makes a document from the order and saves
+// it; then Save here: refused as for any other change of the order, nothing
+// written, what was typed kept. The other document's lines still name the
+// order lines they were taken from.
+void TestSalesSave::orderTakenElsewhereIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    SaveDoc order(QStringLiteral("Order"), 50);
+    QVERIFY(order.d.Form_Load());
+    order.setLine(0, "X", 1, 4, 2);
+
+    const ado::ConnectionPtr here = Module1::mConn;
+    const auto back = qScopeGuard([here] { Module1::mConn = here; });
+    Module1::mConn = ado::Connection::create();
+    Module1::mConn->Open(fx.db.connectionString());
+    {
+        SaveDoc taken(regim);
+        QVERIFY(taken.d.Form_Load());
+        taken.d.customerNumber = QStringLiteral("C-13");
+        takeInDocument(taken.d, SourceKind::Order, 50, 0);
+        QCOMPARE(taken.d.lineCount(), 3);
+        QVERIFY2(taken.save() == SalesSave::Outcome::Saved, qPrintable(taken.messages.join(u' ')));
+    }
+    Module1::mConn->Close();
+    Module1::mConn = here;
+    const QStringList before = snapshot(fx);
+
+    SalesSave s(order.d);
+    const SalesSave::Outcome o = s.run(order.request());
+    QVERIFY2(o == SalesSave::Outcome::Refused, qPrintable(order.messages.join(u' ')));
+    QCOMPARE(order.messages,
+             QStringList{QStringLiteral("Sales order SO-1 was changed on another workstation after you opened it. Nothing "
+                                        "was saved, so that the other workstation's changes stay as they are. Close it, "
+                                        "open it again and enter your changes again.")});
+    QCOMPARE(snapshot(fx), before);
+    QCOMPARE(cli(fx, "select ProductCode from OrderDetail where InvDetKey = 61"), QStringList{"BOLT"});
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail d join OrderDetail o on o.InvDetKey = d.OrdDetKey "
+                     "where d.ProductKey = o.ProductKey"),
+             QStringList{"3"});
+    QCOMPARE(order.d.lineValue(0, QStringLiteral("ProductCode")).toString(), QStringLiteral("X"));
 }
 
 // This workstation's own payment of the open invoice (its payments window)
