@@ -1,7 +1,8 @@
 #pragma once
 // One database per engine for a benchmark executable: the whole schema and
-// every view, filled once by the benchmark's own rows; use() makes it the
-// program's connection with two price and amount decimals.
+// every view, filled once by the benchmark's own rows, then given the
+// document triggers, as a user's database has them (create); use() makes it
+// the program's connection with two price and amount decimals.
 
 #include "BenchSize.h"
 #include "core/Module1.h"
@@ -63,6 +64,23 @@ inline void fillWithoutLimit(const ado::ConnectionPtr &c, const Fill &fill)
     c->setCommandTimeout(limit);
 }
 
+// Makes the schema of a new database on an empty one (a test database,
+// whose server database has the citext extension already): the tables and
+// indexes and every view; then the benchmark's rows; then the document
+// triggers, so that what is measured runs with them as on a user's database
+// (the template file and the server table script have them). The fill comes
+// before them: a fill of many lines would pay the triggers row by row, and
+// a fill may write lines before their documents.
+inline void create(const ado::ConnectionPtr &c, const Fill &fill)
+{
+    const ado::Engine engine = c->engine();
+    c->executeScript(Schema::ddlScript(engine).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    if (fill)
+        fillWithoutLimit(c, fill);
+    c->executeScript(Schema::triggerScript(engine));
+}
+
 inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fill)
 {
     auto &slot = made()[engine];
@@ -72,12 +90,29 @@ inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fi
     ado::ConnectionPtr c = slot->connection();
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    fillWithoutLimit(c, fill);
+    create(c, fill);
     return slot.get();
 }
+
+// The document triggers set aside while it lives, made again when it goes:
+// a benchmark's run of the same work without them, for comparison.
+class WithoutTriggers
+{
+public:
+    explicit WithoutTriggers(ado::Connection &c) : m_c(c)
+    {
+        for (const Schema::Trigger &t : Schema::triggers(c.engine()))
+            c.executeScript(c.engine() == ado::Engine::PostgreSQL
+                                ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(t.name, t.table)
+                                : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t.name));
+    }
+    ~WithoutTriggers() { m_c.executeScript(Schema::triggerScript(m_c.engine())); }
+    WithoutTriggers(const WithoutTriggers &) = delete;
+    WithoutTriggers &operator=(const WithoutTriggers &) = delete;
+
+private:
+    ado::Connection &m_c;
+};
 
 // False (the run skipped) when the server is asked for and none is set up.
 inline bool use(benchmark::State &state, const QString &engine, const Fill &fill)

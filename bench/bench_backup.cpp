@@ -90,8 +90,10 @@ void BM_FileBackup(benchmark::State &state)
     for (auto _ : state) {
         QFile::remove(archive);
         QString error;
-        if (!FileAdmin::backupDatabaseFile(db, archive, work().filePath(QStringLiteral("TMP")), {}, &error))
+        if (!FileAdmin::backupDatabaseFile(db, archive, work().filePath(QStringLiteral("TMP")), {}, &error)) {
             state.SkipWithError(qPrintable(error));
+            break;
+        }
     }
     state.counters["MB"] = double(QFileInfo(db).size() >> 20);
 }
@@ -102,8 +104,10 @@ void BM_ZipProgram(benchmark::State &state)
     const QString archive = work().filePath(QStringLiteral("zip.zip"));
     for (auto _ : state) {
         QFile::remove(archive);
-        if (!run(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), archive, db}))
+        if (!run(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), archive, db})) {
             state.SkipWithError("zip");
+            break;
+        }
     }
 }
 
@@ -117,8 +121,10 @@ void BM_FileRestore(benchmark::State &state)
     for (auto _ : state) {
         const FileAdmin::RestoreResult r =
             FileAdmin::restoreDatabaseFile(archive, target, work().filePath(QStringLiteral("TMP")));
-        if (!r.ok)
+        if (!r.ok) {
             state.SkipWithError(qPrintable(r.detail));
+            break;
+        }
     }
 }
 
@@ -129,8 +135,10 @@ void BM_UnzipProgram(benchmark::State &state)
         run(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), archive, databaseFile()});
     for (auto _ : state) {
         if (!run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"),
-                                           work().filePath(QStringLiteral("unzipped"))}))
+                                           work().filePath(QStringLiteral("unzipped"))})) {
             state.SkipWithError("unzip");
+            break;
+        }
     }
 }
 
@@ -182,8 +190,10 @@ void BM_ServerBackup(benchmark::State &state)
     for (auto _ : state) {
         QFile::remove(archive);
         const ServerAdmin::Result r = ServerAdmin::backupDatabase(login, archive, work().filePath(QStringLiteral("TMP")));
-        if (!r.ok)
+        if (!r.ok) {
             state.SkipWithError(qPrintable(r.message));
+            break;
+        }
     }
 }
 
@@ -216,8 +226,10 @@ void BM_ServerRestore(benchmark::State &state)
     login.database = db->databaseName() + QStringLiteral("_ours");
     for (auto _ : state) {
         const ServerAdmin::Result r = ServerAdmin::restoreDatabase(login, archive, work().filePath(QStringLiteral("TMP")));
-        if (!r.ok)
+        if (!r.ok) {
             state.SkipWithError(qPrintable(r.message));
+            break;
+        }
     }
     run(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), login.database}, serverEnv(login, QStringLiteral("postgres")));
 }
@@ -242,8 +254,10 @@ void BM_PgRestore(benchmark::State &state)
         run(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), name}, env);
         run(QStringLiteral("createdb"), {name}, env);
         if (!run(ServerAdmin::findTool(QStringLiteral("pg_restore")),
-                 {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("-d"), name, dump}, env))
+                 {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("-d"), name, dump}, env)) {
             state.SkipWithError("pg_restore");
+            break;
+        }
     }
     run(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), name}, env);
 }

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSize.h"
+
 #include <string>
 #include <vector>
 
@@ -69,8 +71,10 @@ void zintEncode(benchmark::State &state, const std::vector<std::string> &data, i
         const std::string &s = data[i++ & 255];
         const int err = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char *>(s.data()),
                                         int(s.size()));
-        if (err >= ZINT_ERROR)
+        if (err >= ZINT_ERROR) {
             state.SkipWithError(symbol->errtxt);
+            break;
+        }
         benchmark::DoNotOptimize(symbol->encoded_data);
     }
     ZBarcode_Delete(symbol);

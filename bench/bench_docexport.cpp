@@ -207,8 +207,8 @@ void BM_SqliteJoin(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_MatchAndBuild)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
-BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_MatchAndBuild)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
 
 int main(int argc, char **argv)
 {

@@ -108,10 +108,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     ado::ConnectionPtr c = slot->connection();
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
+    BenchDatabase::create(c, fill);
     return slot.get();
 }
 

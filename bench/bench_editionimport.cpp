@@ -76,10 +76,8 @@ bool use(benchmark::State &state, const char *engine)
     return BenchDatabase::use(state, QString::fromLatin1(engine), [](const ado::ConnectionPtr &) {});
 }
 
-void BM_PelkinImport(benchmark::State &state, const char *engine)
+void pelkinImport(benchmark::State &state)
 {
-    if (!use(state, engine))
-        return;
     const EditionImport::MemorySource &src = source();
     for (auto _ : state) {
         ado::Transaction round(*Module1::mConn);
@@ -91,6 +89,21 @@ void BM_PelkinImport(benchmark::State &state, const char *engine)
         state.ResumeTiming();
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_PelkinImport(benchmark::State &state, const char *engine)
+{
+    if (use(state, engine))
+        pelkinImport(state);
+}
+
+// The same import with the document triggers set aside: what they cost it.
+void BM_PelkinImportWithoutTriggers(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const BenchDatabase::WithoutTriggers bare(*Module1::mConn);
+    pelkinImport(state);
 }
 
 // Yardstick: the same headers and lines written by two prepared inserts in one transaction.
@@ -122,8 +135,10 @@ void BM_BareInsertLoop(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_PelkinImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_PelkinImportWithoutTriggers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_PelkinImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_PelkinImportWithoutTriggers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 int main(int argc, char **argv)

@@ -110,8 +110,10 @@ void BM_InvoicePage(benchmark::State &state, const char *engine)
     qsizetype size = 0;
     for (auto _ : state) {
         const QString page = Module1::SalesDocumentHtml(1, QStringLiteral("Invoice"), key);
-        if (page.isEmpty())
+        if (page.isEmpty()) {
             state.SkipWithError("no page");
+            break;
+        }
         size = page.size();
     }
     state.counters["chars"] = double(size);
@@ -149,8 +151,10 @@ void BM_Statements1000(benchmark::State &state, const char *engine)
     const QList<qint64> keys = customerKeys();
     for (auto _ : state) {
         const QString page = Module1::StatementHtml(QStringLiteral("Customer"), QStringLiteral("01/01/24"), QStringLiteral("12/31/24"), keys);
-        if (page.isEmpty())
+        if (page.isEmpty()) {
             state.SkipWithError("no page");
+            break;
+        }
     }
 }
 
@@ -293,18 +297,19 @@ void registerServerBenchmarks()
 {
     if (!TestSupport::TestDatabase::serverAvailable())
         return;
-    benchmark::RegisterBenchmark("BM_BareInvoicePageQueries/postgres", BM_BareInvoicePageQueries, "postgres")
+    BenchSize::rounds(benchmark::RegisterBenchmark("BM_BareInvoicePageQueries/postgres", BM_BareInvoicePageQueries, "postgres"))
         ->Arg(5000)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_InvoicePage/postgres", BM_InvoicePage, "postgres")
+    BenchSize::rounds(benchmark::RegisterBenchmark("BM_InvoicePage/postgres", BM_InvoicePage, "postgres"))
         ->Arg(1000)
         ->Arg(2500)
         ->Arg(5000)
         ->Complexity(benchmark::oN)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BareStatementQueries1000/postgres", BM_BareStatementQueries1000, "postgres")
+    BenchSize::rounds(benchmark::RegisterBenchmark("BM_BareStatementQueries1000/postgres", BM_BareStatementQueries1000, "postgres"))
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Statements1000/postgres", BM_Statements1000, "postgres")->Unit(benchmark::kMillisecond);
+    BenchSize::rounds(benchmark::RegisterBenchmark("BM_Statements1000/postgres", BM_Statements1000, "postgres"))
+        ->Unit(benchmark::kMillisecond);
 }
 
 }

@@ -143,6 +143,8 @@ void buildDatabase()
         std::fprintf(stderr, "views: %s\n", qPrintable(error));
         std::exit(1);
     }
+    // The document triggers, as a user's file has them.
+    c->executeScript(Schema::triggerScript(ado::Engine::SQLite));
     c->executeScript(QStringLiteral("ANALYZE"));
     c->Close();
 }
@@ -211,8 +213,10 @@ void Open_Editor(benchmark::State &state)
         ProductEditor e;
         e.pbInvKey = kAssembly;
         e.Load();
-        if (e.components().size() != kComponents)
+        if (e.components().size() != kComponents) {
             state.SkipWithError("components missing");
+            break;
+        }
         benchmark::DoNotOptimize(e.stock.onHand);
     }
 }
@@ -225,8 +229,10 @@ void Open_BareSql(benchmark::State &state)
         run(db, kItemSql, {kAssembly}, sink);
         run(db, kPictureSql, {kAssembly}, sink);
         run(db, kStockSql.constData(), {kAssembly, kAssembly, kAssembly}, sink);
-        if (run(db, kComponentsSql, {kAssembly}, sink) != kComponents)
+        if (run(db, kComponentsSql, {kAssembly}, sink) != kComponents) {
             state.SkipWithError("components missing");
+            break;
+        }
     }
     benchmark::DoNotOptimize(sink);
 }
@@ -246,8 +252,10 @@ void Save_Editor(benchmark::State &state)
         in.itemCode = e.value(QStringLiteral("ProductName")).toString();
         in.barCode = e.value(QStringLiteral("ProductCode")).toString();
         in.kind = 12;
-        if (!e.SaveItem(in).saved)
+        if (!e.SaveItem(in).saved) {
             state.SkipWithError("save refused");
+            break;
+        }
     }
 }
 

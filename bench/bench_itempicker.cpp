@@ -96,10 +96,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     ado::ConnectionPtr c = slot->connection();
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
+    BenchDatabase::create(c, fill);
     return slot.get();
 }
 
@@ -173,8 +170,10 @@ void BM_PickerSearch(benchmark::State &state, const char *engine)
     ItemListModel model;
     for (auto _ : state) {
         const ItemSearch::Query q = searchQuery();
-        if (ItemSearch::readCount(q) > ItemSearch::askAbove)
+        if (ItemSearch::readCount(q) > ItemSearch::askAbove) {
             state.SkipWithError("more than 2,000 matches");
+            break;
+        }
         model.setRows(ItemSearch::readRows(q, QStringLiteral("Invoice"), 0, 3, Module1::PriceDecimals));
     }
     state.counters["rows"] = model.rowCount();

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSize.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -91,8 +93,10 @@ void BM_cJpeg(benchmark::State &state)
         cJpeg jpeg;
         jpeg.setQuality(kQuality);
         jpeg.SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
-        if (jpeg.SampleHDC(&surface, kWidth, kHeight, 0, 0) != 0)
+        if (jpeg.SampleHDC(&surface, kWidth, kHeight, 0, 0) != 0) {
             state.SkipWithError("sampling failed");
+            break;
+        }
         const QByteArray file = jpeg.FileBytes();
         bytes = std::size_t(file.size());
         benchmark::DoNotOptimize(file.constData());

@@ -235,8 +235,10 @@ void BM_DeleteInvoice(benchmark::State &state, const QString &engine)
         state.PauseTiming();
         addDoomedInvoice(c);
         state.ResumeTiming();
-        if (DocumentDelete::run(c, row, yes) != DocumentDelete::Outcome::Deleted)
+        if (DocumentDelete::run(c, row, yes) != DocumentDelete::Outcome::Deleted) {
             state.SkipWithError("not deleted");
+            break;
+        }
     }
 }
 
@@ -323,8 +325,10 @@ void BM_InvoicesFromPickedOrders(benchmark::State &state, const QString &engine)
         state.ResumeTiming();
         const FromSelectedRows::InvoiceBatch batch =
             FromSelectedRows::invoicesFromOrders(rows, [] { return false; }, QDate(2024, 3, 15));
-        if (batch.made != kOrders)
+        if (batch.made != kOrders) {
             state.SkipWithError("not every order was invoiced");
+            break;
+        }
     }
 }
 
@@ -344,8 +348,10 @@ void BM_ConversionYardstick(benchmark::State &state, const QString &engine)
             if (Module1::CreateInvoiceFromSOrder(kOrderBase + i, number, combined) > 0)
                 ++made;
         }
-        if (made != kOrders)
+        if (made != kOrders) {
             state.SkipWithError("not every order was invoiced");
+            break;
+        }
     }
 }
 

@@ -118,10 +118,8 @@ bool use(benchmark::State &state, const char *engine)
     return true;
 }
 
-void BM_SalesHistoryImport(benchmark::State &state, const char *engine)
+void salesHistoryImport(benchmark::State &state)
 {
-    if (!use(state, engine))
-        return;
     const QString text = historyText();
     for (auto _ : state) {
         ado::Transaction round(*Module1::mConn);
@@ -131,13 +129,30 @@ void BM_SalesHistoryImport(benchmark::State &state, const char *engine)
         im.env.rate = [](const QString &, const QDate &) -> std::optional<double> { return 1.25; };
         im.env.askNewItem = [](const QString &) { return 0; };
         const Marketplace::Result r = im.run(text);
-        if (r.imported != kOrders)
-            state.SkipWithError("orders missing");
+        if (r.imported != kOrders) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 of %2 orders imported").arg(r.imported).arg(kOrders)));
+            break;
+        }
         state.PauseTiming();
         round.rollback();
         state.ResumeTiming();
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_SalesHistoryImport(benchmark::State &state, const char *engine)
+{
+    if (use(state, engine))
+        salesHistoryImport(state);
+}
+
+// The same import with the document triggers set aside: what they cost it.
+void BM_SalesHistoryImportWithoutTriggers(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const BenchDatabase::WithoutTriggers bare(*Module1::mConn);
+    salesHistoryImport(state);
 }
 
 // The order lines the yardsticks write: two per order, as the file holds.
@@ -482,8 +497,10 @@ void BM_ItemCsvExport(benchmark::State &state, const char *engine)
     const QString path = folder().filePath(QStringLiteral("ListProduct.csv"));
     for (auto _ : state) {
         QString error;
-        if (!ListFiles::writeExportCsv(QStringLiteral("Product"), path, &error))
+        if (!ListFiles::writeExportCsv(QStringLiteral("Product"), path, &error)) {
             state.SkipWithError("not written");
+            break;
+        }
     }
     state.counters["items_per_s"] =
         benchmark::Counter(double(kExportItems) * state.iterations(), benchmark::Counter::kIsRate);
@@ -507,8 +524,10 @@ void BM_Sqlite3CliCsv(benchmark::State &state)
         QProcess p;
         p.setStandardOutputFile(out);
         p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), db->filePath(), query});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
             state.SkipWithError("sqlite3 failed");
+            break;
+        }
     }
     state.counters["items_per_s"] =
         benchmark::Counter(double(kExportItems) * state.iterations(), benchmark::Counter::kIsRate);
@@ -517,6 +536,7 @@ void BM_Sqlite3CliCsv(benchmark::State &state)
 }
 
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_SalesHistoryImportWithoutTriggers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertAsImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
@@ -524,6 +544,7 @@ BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, sqlite, "sqlite")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_ItemCsvExport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK(BM_Sqlite3CliCsv)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_SalesHistoryImportWithoutTriggers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertAsImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));

@@ -34,6 +34,8 @@ struct Fixture
                                   "INSERT INTO Customer (CustomNomer, FullName) SELECT 'C' || i, 'Customer ' || i FROM n"));
         c->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
                                   "INSERT INTO Invoice (InvNomer, TxnType) SELECT printf('INV-%06d', i), 0 FROM n"));
+        // The document triggers, as a user's file has them.
+        c->executeScript(Schema::triggerScript(ado::Engine::SQLite));
         Module1::mConn = c;
     }
 };

@@ -45,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "BenchDatabase.h"
 #include "BenchSize.h"
 
 namespace {
@@ -108,10 +109,7 @@ TestSupport::TestDatabase *masterDatabase(const QString &engine)
     ado::ConnectionPtr c = slot->connection();
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    fillMaster(c);
+    BenchDatabase::create(c, fillMaster);
     return slot.get();
 }
 
@@ -140,8 +138,10 @@ void BM_ListPanel(benchmark::State &state, const char *engine, const char *regim
         CustomerList1 w;
         w.regim = QString::fromLatin1(regim);
         w.resize(1000, 600);
-        if (!w.Form_Load())
+        if (!w.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         w.show();
         QApplication::processEvents();
         w.DataGrid1->viewport()->repaint();
@@ -213,8 +213,10 @@ void BM_ListPanelAll(benchmark::State &state, const char *engine, const char *re
         CustomerList1 w;
         w.regim = QString::fromLatin1(regim);
         w.resize(1000, 600);
-        if (!w.Form_Load())
+        if (!w.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         w.show();
         while (w.model()->canFetchMore({}))
             QApplication::processEvents();
@@ -426,10 +428,10 @@ BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_sqlite, "sqlite", "Product")->Uni
 BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanelAll, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanelAll, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ListMemory, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_ListMemory, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_ListMemory, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_ListMemory, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ListMemory, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(1));
+BENCHMARK_CAPTURE(BM_ListMemory, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(1));
+BENCHMARK_CAPTURE(BM_ListMemory, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(1));
+BENCHMARK_CAPTURE(BM_ListMemory, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(1));
 BENCHMARK_CAPTURE(BM_BareQueryModel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanelAll, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);

@@ -90,6 +90,8 @@ void buildDatabase()
     }
     sqlite3_finalize(st);
     exec(db, "COMMIT; ANALYZE");
+    // The document triggers, as a user's file has them.
+    exec(db, Schema::triggerScript(ado::Engine::SQLite).toUtf8().constData());
     sqlite3_close(db);
 }
 
@@ -261,10 +263,10 @@ void Reprice_SetUpdate(benchmark::State &state)
 
 }
 
-BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
 
 int main(int argc, char **argv)
 {

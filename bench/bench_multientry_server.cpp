@@ -51,6 +51,8 @@ TestSupport::TestDatabase *database()
                               "'Dept ' || (i % 40), 1 + (i * 7919 % 50000) / 100.0, 1, 1, 1 FROM generate_series(1, %1) AS s(i)")
                    .arg(kItems));
     c->executeScript(QStringLiteral("SELECT setval(pg_get_serial_sequence('product', 'productkey'), %1)").arg(kItems));
+    // The document triggers, as a user's server database has them.
+    c->executeScript(Schema::triggerScript(ado::Engine::PostgreSQL));
     c->executeScript(QStringLiteral("VACUUM ANALYZE"));
     Module1::mConn = c;
     Module1::DbKind = ado::Engine::PostgreSQL;
@@ -169,10 +171,10 @@ void Reprice_SetUpdate(benchmark::State &state)
     }
 }
 
-BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
 
 }
 

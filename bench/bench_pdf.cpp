@@ -73,7 +73,7 @@ void BM_PDFPrinter(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_PDFPrinter)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_PDFPrinter)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
 
 #ifdef HAVE_HPDF
 void errorHandler(HPDF_STATUS error, HPDF_STATUS detail, void *)
@@ -135,7 +135,7 @@ void BM_libharu(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_libharu)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_libharu)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
 #endif
 
 }  // namespace

@@ -92,10 +92,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->setCommandTimeout(600);
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
+    BenchDatabase::create(c, fill);
     return slot.get();
 }
 
@@ -252,15 +249,21 @@ void BM_AddItem100(benchmark::State &state, const char *engine)
         state.PauseTiming();
         Sales::SalesDocument d;
         d.message = [](const QString &, const QString &) {};
-        if (!d.Form_Load())
+        if (!d.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         Sales::LineCommands c(d);
         state.ResumeTiming();
-        for (int i = 0; i < 100; ++i) {
+        bool added = true;
+        for (int i = 0; i < 100 && added; ++i) {
             const int key = i % 10 == 9 ? 1 : (i * 7919) % kItems + 1;
             c.currentRow = 0;
-            if (!c.AddItem(key, i % 10 != 9, 1, QString(), 7, 3.5))
-                state.SkipWithError("AddItem failed");
+            added = c.AddItem(key, i % 10 != 9, 1, QString(), 7, 3.5);
+        }
+        if (!added) {
+            state.SkipWithError("AddItem failed");
+            break;
         }
         lines = d.lineCount();
     }

@@ -97,10 +97,7 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
+    BenchDatabase::create(c, fill);
     return slot.get();
 }
 
@@ -132,8 +129,10 @@ void BM_OpenOrder(benchmark::State &state, const char *engine)
         Purchasing::POrderDocument d;
         d.pbPOrdKey = kStoredKey;
         d.pbNew = false;
-        if (!d.Form_Load())
+        if (!d.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         lines = d.lineCount();
     }
     state.counters["lines"] = lines;
@@ -244,13 +243,18 @@ void BM_SaveOrder(benchmark::State &state, const char *engine)
     Purchasing::POrderDocument d;
     d.pbPOrdKey = kStoredKey;
     d.pbNew = false;
-    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
-    if (!d.Form_Load())
-        state.SkipWithError("load failed");
+    QString said; // what the save told the user
+    d.message = [&said](const QString &t, const QString &) { said = t; };
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save, outside the time: the stored order
+        // has moved on with the last save.
+        if (!d.Form_Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
         for (int r = 0; r < d.lineCount(); ++r)
             d.setLineValue(r, QStringLiteral("Quantity"), 2 + round % 2);
         Purchasing::POrderSave save(d);
@@ -259,8 +263,10 @@ void BM_SaveOrder(benchmark::State &state, const char *engine)
         req.numberText = d.headerText(QStringLiteral("POrdNomer"));
         req.vendorText = d.vendorNumber;
         state.ResumeTiming();
-        if (save.run(req) != Purchasing::POrderSave::Outcome::Saved)
-            state.SkipWithError("save failed");
+        if (save.run(req) != Purchasing::POrderSave::Outcome::Saved) {
+            state.SkipWithError(qPrintable(QStringLiteral("save failed in round %1: %2").arg(round).arg(said)));
+            break;
+        }
     }
     state.counters["lines"] = d.lineCount();
 }
@@ -384,8 +390,10 @@ void BM_ReorderFill(benchmark::State &state, const char *engine)
         d.pbAutoRs1 = true;
         d.pbVendor = 5;
         d.reorderRows = rows;
-        if (!d.Form_Load())
+        if (!d.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         lines = d.lineCount();
     }
     state.counters["lines"] = lines;

@@ -104,8 +104,10 @@ void BM_OpenPOS(benchmark::State &state, const char *engine)
     int rows = 0;
     for (auto _ : state) {
         frmPOS w;
-        if (!w.Form_Load())
+        if (!w.Form_Load()) {
             state.SkipWithError("the window did not open");
+            break;
+        }
         rows = int(w.doc.items.size());
     }
     state.counters["items"] = rows;

@@ -123,8 +123,10 @@ void parse(benchmark::State &state, int which, int kind, qsizetype expected)
         modQuickBooks::QbCollections collections;
         const auto result = modQuickBooks::readQueryResponse(a.text, kind, collections, limits, random);
         const qsizetype read = which == 0 ? collections.colItems.count() : collections.colSalesDocLines.count();
-        if (result.outcome != modQuickBooks::ReadOutcome::Read || read != expected)
+        if (result.outcome != modQuickBooks::ReadOutcome::Read || read != expected) {
             state.SkipWithError("the answer was not read whole");
+            break;
+        }
         benchmark::DoNotOptimize(collections);
     }
     state.counters["MB"] = double(a.text.toUtf8().size()) / 1e6;
@@ -136,8 +138,10 @@ void xmllint(benchmark::State &state, int which)
     for (auto _ : state) {
         QProcess p;
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), a.path});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
             state.SkipWithError("xmllint failed");
+            break;
+        }
     }
 }
 
@@ -151,8 +155,10 @@ void tokens(benchmark::State &state, int which)
             in.next();
             ++n;
         }
-        if (in.hasError())
+        if (in.hasError()) {
             state.SkipWithError("not well-formed");
+            break;
+        }
         benchmark::DoNotOptimize(n);
     }
 }
@@ -168,8 +174,10 @@ void qtTokens(benchmark::State &state, int which)
             in.readNext();
             ++n;
         }
-        if (in.hasError())
+        if (in.hasError()) {
             state.SkipWithError("not well-formed");
+            break;
+        }
         benchmark::DoNotOptimize(n);
     }
 }

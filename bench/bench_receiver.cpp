@@ -76,8 +76,10 @@ void BM_OpenReceipt(benchmark::State &state, const char *engine)
         Purchasing::ReceiverDocument d;
         d.pbReceiverKey = kStoredKey;
         d.pbNew = false;
-        if (!d.Form_Load() || d.lineCount() != kLines)
+        if (!d.Form_Load() || d.lineCount() != kLines) {
             state.SkipWithError("load failed");
+            break;
+        }
     }
 }
 
@@ -89,8 +91,10 @@ void BM_ReadReceiptRows(benchmark::State &state, const char *engine)
     for (auto _ : state) {
         const ado::QueryResult h = Module1::mConn->query(QStringLiteral("select * from Receiver where ReceiverKey = ?"), {kStoredKey});
         const ado::QueryResult l = Module1::mConn->query(Purchasing::receiverLineQuery(), {QStringLiteral("R%1").arg(kStoredKey)});
-        if (h.rows != 1 || l.rows != kLines)
+        if (h.rows != 1 || l.rows != kLines) {
             state.SkipWithError("rows missing");
+            break;
+        }
     }
 }
 
@@ -101,13 +105,18 @@ void BM_SaveReceipt(benchmark::State &state, const char *engine)
     Purchasing::ReceiverDocument d;
     d.pbReceiverKey = kStoredKey;
     d.pbNew = false;
-    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
-    if (!d.Form_Load())
-        state.SkipWithError("load failed");
+    QString said; // what the save told the user
+    d.message = [&said](const QString &t, const QString &) { said = t; };
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save, outside the time: the stored
+        // receipt has moved on with the last save.
+        if (!d.Form_Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
         for (int r = 0; r < d.lineCount(); ++r)
             d.setLineValue(r, QStringLiteral("ToDayReceiv"), 2 + round % 2);
         Purchasing::ReceiverSave save(d);
@@ -115,8 +124,10 @@ void BM_SaveReceipt(benchmark::State &state, const char *engine)
         Purchasing::ReceiverSaveRequest req;
         req.numberText = d.headerText(QStringLiteral("ReceiverNomer"));
         state.ResumeTiming();
-        if (save.run(req) != Purchasing::ReceiverSave::Outcome::Saved)
-            state.SkipWithError("save failed");
+        if (save.run(req) != Purchasing::ReceiverSave::Outcome::Saved) {
+            state.SkipWithError(qPrintable(QStringLiteral("save failed in round %1: %2").arg(round).arg(said)));
+            break;
+        }
     }
 }
 

@@ -104,10 +104,7 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
+    BenchDatabase::create(c, fill);
     return slot.get();
 }
 

@@ -260,11 +260,11 @@ void BM_UpdateBatch(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->Arg(1);
-BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(4))->Arg(1);
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->Arg(0)->UseManualTime();
-BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(4))->Arg(0)->UseManualTime();
-BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(BenchSize::minTime(1));
-BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->MinTime(BenchSize::minTime(1));
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>)->Arg(1);
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<4000>)->Arg(1);
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>)->Arg(0)->UseManualTime();
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<4000>)->Arg(0)->UseManualTime();
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->Apply(BenchSize::leastTime<1000>);
+BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->Apply(BenchSize::leastTime<1000>);
 
 BENCHMARK_MAIN();

@@ -71,8 +71,10 @@ void BM_CsvYardstickSqlite3(benchmark::State &state)
         p.setStandardOutputFile(out);
         p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), fileOf(), kSelect});
         p.waitForFinished(-1);
-        if (p.exitCode() != 0)
+        if (p.exitCode() != 0) {
             state.SkipWithError("sqlite3 failed");
+            break;
+        }
     }
     state.counters["bytes"] = double(QFileInfo(out).size());
 }
@@ -109,8 +111,10 @@ void BM_Csv(benchmark::State &state, const char *engine)
     for (auto _ : state) {
         const ado::QueryResult rows = Module1::mConn->query(kSelect);
         QString error;
-        if (!Reports::writeCsvFile(out, captions, rows, &error))
+        if (!Reports::writeCsvFile(out, captions, rows, &error)) {
             state.SkipWithError("write failed");
+            break;
+        }
     }
     state.counters["bytes"] = double(QFileInfo(out).size());
 }
@@ -193,8 +197,10 @@ void BM_Workbook(benchmark::State &state, const char *engine)
     const QString path = outFolder().filePath(QStringLiteral("report.xlsx"));
     for (auto _ : state) {
         QString error;
-        if (!Reports::writeReportWorkbook(path, in, &error))
+        if (!Reports::writeReportWorkbook(path, in, &error)) {
             state.SkipWithError("workbook failed");
+            break;
+        }
     }
 }
 
@@ -260,15 +266,19 @@ void BM_PdfAndPrint(benchmark::State &state)
         pdf.workFolder = outFolder().path();
         pdf.landscape = true;
         QString error;
-        if (!pdf.Export(lists, pages, [&] { return pdfPath; }, &error))
+        if (!pdf.Export(lists, pages, [&] { return pdfPath; }, &error)) {
             state.SkipWithError("PDF failed");
+            break;
+        }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printPath);
         printer.setPageOrientation(QPageLayout::Landscape);
         QPainter painter;
-        if (!painter.begin(&printer))
+        if (!painter.begin(&printer)) {
             state.SkipWithError("printer failed");
+            break;
+        }
         for (qint32 p = 1; p <= pages; ++p) {
             if (p > 1)
                 printer.newPage();

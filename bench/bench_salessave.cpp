@@ -1,15 +1,20 @@
 // Saving and totalling a sales document of 500 lines, on a database file and
 // (with TRO_PG_CONNINFO) on a server database holding 2,000 other invoices of
 // 100 lines:
-//  - the save of a stored invoice of 10, 100, 500 or 1,000 lines whose every
-//    line changed (checks, recalculation, header, line rows, log row, one
-//    transaction), against a prepared-statement loop that writes the same
-//    line rows and the header in one transaction;
+//  - the save of a stored invoice of 10, 100, 500, 1,000, 10,000 or 100,000
+//    lines whose every line's quantity rose (checks, recalculation, header,
+//    line rows, log row, one transaction), against a prepared-statement loop
+//    that writes the same line rows and the header in one transaction; the
+//    database has the document triggers, so both pay them;
+//  - the same save with "Don't allow negative stocks" on: the stock check of
+//    every line, against the save with it off;
 //  - the full recalculation of the 500 lines (both passes, the sums, the
 //    header totals and the write-back), against reading the same values.
 
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
 #include "sales/SalesDocument.h"
@@ -51,6 +56,14 @@ Stored stored(int lines)
     return {kStoredKey + 1000 + lines, QStringLiteral("BIG-L%1").arg(lines)};
 }
 
+// The sizes of the stored invoices besides the 500-line one, and the lines
+// each holds: the two largest are a hundredth of their size in the smoke run.
+const int kSizes[] = {10, 100, 1000, 10000, 100000};
+int linesOf(int size)
+{
+    return size >= 10000 ? BenchSize::pick(size, size / 100) : size;
+}
+
 QString series(int count)
 {
     return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
@@ -75,9 +88,14 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
                               "Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 7 + 1, 'Item ' || (i * 7 + 1), 'Line ' || i, 2, 3.5, 7, "
                               "'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));
-    // Stored invoices of 10, 100 and 1,000 lines for the save's other sizes.
-    for (int lines : {10, 100, 1000}) {
-        const Stored st = stored(lines);
+    // Stock of every item, far more than any save takes out.
+    c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status) VALUES (1, 'R1', %1, 0)").arg(date));
+    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, Status) "
+                              "SELECT 'R1', i, 'P' || i, 1000000000, 1, 0 FROM ") + series(kItems));
+    // Stored invoices of the save's other sizes.
+    for (int size : kSizes) {
+        const Stored st = stored(size);
+        const int lines = linesOf(size);
         c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, "
                                   "ExchangeRate, TaxRate, CalcTax, DiscountProc) VALUES (%1, '%2', 0, %3, 5, 0, 1, 1, 1, 8.25, 1, 5)")
                        .arg(st.key).arg(st.number, date));
@@ -91,22 +109,9 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
-// The databases made so far; main() drops them before the application object
-// goes (dropped at exit, they would outlive the data layer's statics).
-std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
-
 TestSupport::TestDatabase *database(const QString &engine)
 {
-    auto &slot = made[engine];
-    if (slot)
-        return slot.get();
-    slot = std::make_unique<TestSupport::TestDatabase>(engine);
-    ado::ConnectionPtr c = slot->connection();
-    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    BenchDatabase::fillWithoutLimit(c, fill);
-    return slot.get();
+    return BenchDatabase::database(engine, fill);
 }
 
 bool use(benchmark::State &state, const QString &engine)
@@ -127,34 +132,61 @@ bool use(benchmark::State &state, const QString &engine)
     return true;
 }
 
-// A stored invoice of 10, 100, 500 or 1,000 lines, every line's quantity
-// changed, saved.
-void BM_SaveInvoice(benchmark::State &state, const char *engine)
+// "Don't allow negative stocks" of the company options, as the save reads it.
+void refuseNegativeStock(bool on)
+{
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// A stored invoice of the size, every line's quantity raised, saved; opened
+// again before each save (outside the time), as the stored invoice has moved
+// on with the last one.
+void saveInvoice(benchmark::State &state, const char *engine, bool stockChecked)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
+    refuseNegativeStock(stockChecked);
     Sales::SalesDocument d;
     d.pbInvKey = stored(int(state.range(0))).key;
     d.pbNew = false;
-    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
-    if (!d.Form_Load())
-        state.SkipWithError("load failed");
-    int round = 0;
+    QString said; // what the save told the user
+    d.message = [&said](const QString &t, const QString &) { said = t; };
+    // The quantities go on rising from one run of the benchmark to the next.
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        if (!d.Form_Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
         for (int r = 0; r < d.lineCount(); ++r)
-            d.setLineValue(r, QStringLiteral("Quantity"), 2 + round % 2);
+            d.setLineValue(r, QStringLiteral("Quantity"), 2 + round);
         Sales::SalesSave save(d);
         save.reload = [] {}; // the reopen is the open benchmark's
         Sales::SaveRequest req;
         req.numberText = d.headerText(QStringLiteral("InvNomer"));
         req.customerText = d.customerNumber;
+        said.clear();
         state.ResumeTiming();
-        if (save.run(req) != Sales::SalesSave::Outcome::Saved)
-            state.SkipWithError("save failed");
+        if (save.run(req) != Sales::SalesSave::Outcome::Saved) {
+            state.SkipWithError(qPrintable(QStringLiteral("save failed in round %1: %2").arg(round).arg(said)));
+            break;
+        }
     }
+    refuseNegativeStock(false);
     state.counters["lines"] = d.lineCount();
+}
+
+void BM_SaveInvoice(benchmark::State &state, const char *engine)
+{
+    saveInvoice(state, engine, false);
+}
+
+void BM_SaveInvoiceStockChecked(benchmark::State &state, const char *engine)
+{
+    saveInvoice(state, engine, true);
 }
 
 // Yardstick: one transaction, the header and the 500 line rows written by one
@@ -296,11 +328,13 @@ void BM_ReadLineValues(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveInvoice, sqlite, "sqlite")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoice, sqlite, "sqlite")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoiceStockChecked, sqlite, "sqlite")->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadLineValues, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Recalculate, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveInvoice, postgres, "postgres")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoice, postgres, "postgres")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoiceStockChecked, postgres, "postgres")->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }
 
@@ -310,7 +344,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Module1::mConn.reset();
-    made.clear();
+    BenchDatabase::release();
     return 0;
 }

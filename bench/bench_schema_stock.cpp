@@ -37,6 +37,8 @@ ado::Connection &database()
             c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductKey, Warehouse, Quantity, Status) VALUES (?,?,?,?,0)"),
                        {QString::number(i / 10), 1 + (i * 7) % kItems, 1 + i % kLocations, 1.0});
         c->CommitTrans();
+        // The document triggers, as a user's file has them.
+        c->executeScript(Schema::triggerScript(ado::Engine::SQLite));
         c->executeScript(QStringLiteral("ANALYZE"));
         return c;
     }();

@@ -114,8 +114,10 @@ void BM_SendMail20MB(benchmark::State &state)
         c.setMessage(QStringLiteral("Dear Ann,\nplease find the invoice attached.\n"));
         c.setAttachment(f.attachment);
         c.Send();
-        if (!sent)
+        if (!sent) {
             state.SkipWithError("the send failed");
+            break;
+        }
     }
     state.counters["max_gap_ms"] = maxGap;
     state.counters["last_percent"] = lastPercent;

@@ -146,8 +146,8 @@ void BM_FullCheckLarge(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_StartSmall)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
-BENCHMARK(BM_StartLarge)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_StartSmall)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
+BENCHMARK(BM_StartLarge)->Unit(benchmark::kMillisecond)->Apply(BenchSize::leastTime<2000>);
 BENCHMARK(BM_FullCheckLarge)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 }

@@ -147,6 +147,8 @@ QString generate(const QString &folder, int lines)
     for (sqlite3_stmt *st : {product, receiver, receiverLine, invoice, invoiceLine})
         sqlite3_finalize(st);
     exec(db, QStringLiteral("COMMIT"));
+    // The document triggers, as a user's file has them.
+    exec(db, Schema::triggerScript(ado::Engine::SQLite));
     sqlite3_close(db);
     return path;
 }

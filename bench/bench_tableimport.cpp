@@ -92,8 +92,10 @@ void BM_ImportCsv(benchmark::State &state, const char *engine)
             break;
         }
         const Exchange::TableImport::Result r = t.runImport(t.initialPairs());
-        if (r.added != kRows / 2 || r.updated != kRows / 2)
+        if (r.added != kRows / 2 || r.updated != kRows / 2) {
             state.SkipWithError("rows missing");
+            break;
+        }
         state.PauseTiming();
         round.rollback();
         state.ResumeTiming();

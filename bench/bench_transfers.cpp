@@ -137,8 +137,10 @@ void BM_OpenOrderLines(benchmark::State &state, const char *engine)
         return;
     for (auto _ : state) {
         const ado::QueryResult r = WorkOrders::openOrderLines(*Module1::mConn, kProbeItem, false);
-        if (r.rows == 0)
+        if (r.rows == 0) {
             state.SkipWithError("no open lines");
+            break;
+        }
         benchmark::DoNotOptimize(r.rows);
     }
 }
@@ -154,8 +156,10 @@ void BM_BareOrderLines(benchmark::State &state, const char *engine)
                            "OrderDetail LEFT JOIN SOrder ON SOrder.InvNomer = OrderDetail.InvNomer "
                            "WHERE OrderDetail.ProductKey = ? ORDER BY OrderDetail.InvDetKey"),
             {kProbeItem});
-        if (r.rows == 0)
+        if (r.rows == 0) {
             state.SkipWithError("no lines");
+            break;
+        }
         benchmark::DoNotOptimize(r.rows);
     }
 }
@@ -180,6 +184,12 @@ void BM_SaveTransfer(benchmark::State &state, const char *engine)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save but the first, outside the time: the
+        // stored transfer has moved on with the last save.
+        if (round > 1 && !d.Form_Load()) {
+            state.SkipWithError(qPrintable(QStringLiteral("load failed: ") + failure));
+            break;
+        }
         for (int r = 0; r < kTransferLines; ++r)
             d.setLineValue(r, QStringLiteral("Quantity"), 1 + round % 2);
         WorkOrders::WorkOrderSave save(d);
@@ -294,8 +304,10 @@ void BM_ReadTransferRowsets(benchmark::State &state, const char *engine)
     const QString path = transferFile(engine);
     for (auto _ : state) {
         Exchange::DocumentFile file;
-        if (Exchange::readDocumentFile(path, file) != Exchange::ReadOutcome::Read)
+        if (Exchange::readDocumentFile(path, file) != Exchange::ReadOutcome::Read) {
             state.SkipWithError("read failed");
+            break;
+        }
     }
 }
 
@@ -337,8 +349,10 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
     const QString path = transferFile(engine);
     for (auto _ : state) {
         const qint64 attributes = walkTransferFile(path, [](const QXmlStreamAttribute &) {});
-        if (attributes < kTransferLines)
+        if (attributes < kTransferLines) {
             state.SkipWithError("parse failed");
+            break;
+        }
         benchmark::DoNotOptimize(attributes);
     }
 }

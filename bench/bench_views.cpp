@@ -237,6 +237,8 @@ void buildDatabase()
             std::fprintf(stderr, "views: %s\n", qPrintable(error));
             std::exit(1);
         }
+        // The document triggers, as a user's file has them.
+        c->executeScript(Schema::triggerScript(ado::Engine::SQLite));
         c->refreshStatistics();
     } catch (const ado::Error &e) {
         std::fprintf(stderr, "views: %s\n", e.what());
@@ -479,6 +481,8 @@ ado::Connection *serverDatabase()
                               "SELECT i, 'SO-' || ((i - 1) / 10 + 1), %1, 1 + i % 5, 9, 0, '' FROM generate_series(1, %2) AS s(i)")
                    .arg(item).arg(ord));
     c->CommitTrans();
+    // The document triggers, as a user's server database has them.
+    c->executeScript(Schema::triggerScript(ado::Engine::PostgreSQL));
     c->executeScript(QStringLiteral("VACUUM ANALYZE"));
     return c.get();
 }
@@ -551,8 +555,10 @@ void WholeStock_Recordset(benchmark::State &state)
     for (auto _ : state) {
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT * FROM Stock"), conn);
-        if (rs.RecordCount() != kItems)
+        if (rs.RecordCount() != kItems) {
             state.SkipWithError("wrong row count");
+            break;
+        }
     }
 }
 
@@ -569,8 +575,10 @@ void WholeStock_Sqlite3Tool(benchmark::State &state)
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(tool, {databasePath(), QStringLiteral("SELECT * FROM Stock;")});
         p.waitForFinished(-1);
-        if (p.exitCode() != 0)
+        if (p.exitCode() != 0) {
             state.SkipWithError("sqlite3 failed");
+            break;
+        }
     }
 }
 

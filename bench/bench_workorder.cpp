@@ -89,9 +89,7 @@ bool useSmall(benchmark::State &)
         db = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("sqlite"));
         ado::ConnectionPtr c = db->connection();
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-        c->executeScript(Schema::ddlScript(ado::Engine::SQLite));
-        ViewInstaller::installAllViews(*c);
-        fillLines(c, BenchSize::pick(100000, 3000));
+        BenchDatabase::create(c, [](const ado::ConnectionPtr &c) { fillLines(c, BenchSize::pick(100000, 3000)); });
     }
     Module1::mConn = db->connection();
     Module1::PriceDecimals = 2;
@@ -108,8 +106,10 @@ void BM_OpenWorkOrder(benchmark::State &state, const char *engine)
         WorkOrders::WorkOrderDocument d;
         d.pbInvKey = kStoredKey;
         d.pbNew = false;
-        if (!d.Form_Load() || d.lineCount() != kLines || d.pbProductKey != 1)
+        if (!d.Form_Load() || d.lineCount() != kLines || d.pbProductKey != 1) {
             state.SkipWithError("load failed");
+            break;
+        }
     }
 }
 
@@ -123,8 +123,10 @@ void BM_ReadWorkOrderRows(benchmark::State &state, const char *engine)
         const ado::QueryResult m = Module1::mConn->query(
             QStringLiteral("select * from ReceiverDetail where RecDetKey = ?"), {kStoredKey});
         const ado::QueryResult l = Module1::mConn->query(WorkOrders::workOrderLineQuery(), {QStringLiteral("W%1").arg(kStoredKey)});
-        if (h.rows != 1 || m.rows != 1 || l.rows != kLines)
+        if (h.rows != 1 || m.rows != 1 || l.rows != kLines) {
             state.SkipWithError("rows missing");
+            break;
+        }
     }
 }
 
@@ -135,13 +137,18 @@ void BM_SaveWorkOrder(benchmark::State &state, const char *engine)
     WorkOrders::WorkOrderDocument d;
     d.pbInvKey = kStoredKey;
     d.pbNew = false;
-    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
-    if (!d.Form_Load())
-        state.SkipWithError("load failed");
+    QString said; // what the save told the user
+    d.message = [&said](const QString &t, const QString &) { said = t; };
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
+        // Opened again before each save, as a user would, outside the time:
+        // the stored work order has moved on with the last save.
+        if (!d.Form_Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
         for (int r = 0; r < d.lineCount(); ++r)
             d.setLineValue(r, QStringLiteral("Quantity"), 1 + round % 2);
         WorkOrders::WorkOrderSave save(d);
@@ -149,8 +156,10 @@ void BM_SaveWorkOrder(benchmark::State &state, const char *engine)
         WorkOrders::WorkOrderSaveRequest req;
         req.numberText = d.headerText(QStringLiteral("InvNomer"));
         state.ResumeTiming();
-        if (save.run(req) != WorkOrders::WorkOrderSave::Outcome::Saved)
-            state.SkipWithError("save failed");
+        if (save.run(req) != WorkOrders::WorkOrderSave::Outcome::Saved) {
+            state.SkipWithError(qPrintable(QStringLiteral("save failed in round %1: %2").arg(round).arg(said)));
+            break;
+        }
     }
 }
 

@@ -26,6 +26,10 @@ constexpr qint32 kItemStockClass = 0x5452534b;
 
 const QString liveRows = QStringLiteral("(Status < 2 OR Status IS NULL)");
 
+// The items or places one statement reads at most: their values stay well
+// within what either engine binds to one statement.
+constexpr qsizetype kPlacesAtOnce = 1000;
+
 bool keepsStock(const QVariant &nonStock, const QVariant &nonDepleting, const QVariant &kind)
 {
     if (Module1::NzBool(nonStock) || Module1::NzBool(nonDepleting))
@@ -117,11 +121,11 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
     for (auto it = more.begin(); it != more.end(); ++it)
         if (items.isEmpty() || items.last() != it.key().first)
             items << it.key().first;
-    QVariantList keys;
-    for (int k : std::as_const(items))
-        keys << k;
     QHash<int, QString> kept;
-    {
+    for (qsizetype from = 0; from < items.size(); from += kPlacesAtOnce) {
+        QVariantList keys;
+        for (int k : items.mid(from, kPlacesAtOnce))
+            keys << k;
         const ado::QueryResult q = c.query(
             QStringLiteral("SELECT ProductKey, FullName, NonStock, NonDepleting, ProdType FROM Product WHERE ProductKey "
                            "IN (%1)")
@@ -135,12 +139,51 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
         return {};
 
     // One save at a time per item on a server: the locks are taken in the
-    // order of the item keys, so that two saves never wait for each other
-    // the other way round; they last until the transaction ends.
-    if (c.engine() == ado::Engine::PostgreSQL)
+    // order of the item keys (the rows of the list are taken in the order
+    // given), so that two saves never wait for each other the other way
+    // round; they last until the transaction ends. They come in a statement
+    // before the stock is read, which then sees what the save that held
+    // them committed.
+    if (c.engine() == ado::Engine::PostgreSQL) {
+        QList<int> locked;
         for (int k : std::as_const(items))
             if (kept.contains(k))
-                c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1, ?)").arg(kItemStockClass), {k});
+                locked << k;
+        for (qsizetype from = 0; from < locked.size(); from += kPlacesAtOnce) {
+            QVariantList keys;
+            for (int k : locked.mid(from, kPlacesAtOnce))
+                keys << k;
+            c.scalar(QStringLiteral("WITH v(k) AS (VALUES %1) SELECT Count(pg_advisory_xact_lock(%2, k)) FROM v")
+                         .arg(QStringList(keys.size(), QStringLiteral("(CAST(? AS INTEGER))")).join(QLatin1Char(',')))
+                         .arg(kItemStockClass),
+                     keys);
+        }
+    }
+
+    // The stock at each place, now counting this save's rows: what came in
+    // less what went out, read for many places by one statement.
+    QList<Place> places;
+    for (auto it = more.begin(); it != more.end(); ++it)
+        if (kept.contains(it.key().first))
+            places << it.key();
+    QHash<Place, double> stockAt;
+    for (qsizetype from = 0; from < places.size(); from += kPlacesAtOnce) {
+        const QList<Place> part = places.mid(from, kPlacesAtOnce);
+        QVariantList values;
+        for (const Place &p : part)
+            values << p.first << p.second;
+        const ado::QueryResult q = c.query(
+            QStringLiteral("WITH v(i, w) AS (VALUES %1) SELECT v.i, v.w, "
+                           "(SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %2), "
+                           "(SELECT Sum(Quantity) FROM InvoiceDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %2) FROM v")
+                .arg(QStringList(part.size(), QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))"))
+                         .join(QLatin1Char(',')),
+                     liveRows),
+            values);
+        for (qsizetype i = 0; i < q.rows; ++i)
+            stockAt.insert({int(Module1::NzDouble(q.value(i, 0))), int(Module1::NzDouble(q.value(i, 1)))},
+                           Module1::NzDouble(q.value(i, 2)) - Module1::NzDouble(q.value(i, 3)));
+    }
 
     QSet<int> locations;
     struct Short
@@ -151,21 +194,12 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
     };
     QList<Short> shorts;
     for (auto it = more.begin(); it != more.end(); ++it) {
-        const auto [item, location] = it.key();
-        if (!kept.contains(item))
+        if (!kept.contains(it.key().first))
             continue;
-        const double in = Module1::NzDouble(c.scalar(
-            QStringLiteral("SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = ? AND Warehouse = ? AND %1")
-                .arg(liveRows),
-            {item, location}));
-        const double out = Module1::NzDouble(c.scalar(
-            QStringLiteral("SELECT Sum(Quantity) FROM InvoiceDetail WHERE ProductKey = ? AND Warehouse = ? AND %1")
-                .arg(liveRows),
-            {item, location}));
-        const double stock = in - out; // with this save's rows
+        const double stock = stockAt.value(it.key()); // with this save's rows
         if (stock < -kQuantityNoise) {
             shorts.append({it.key(), stock + it.value(), it.value()});
-            locations.insert(location);
+            locations.insert(it.key().second);
         }
     }
     if (shorts.isEmpty())

@@ -36,6 +36,10 @@
 // takes a lock of the transaction on each item it checks, in the order of
 // the item keys, before it reads the stock, so the second save reads it once
 // the first has committed.
+//
+// The check costs a save a few statements however many lines it has: the
+// item kinds, the locks and the stock of every place it checks are each read
+// by one statement (for up to a thousand items or places at a time).
 namespace SaveStockCheck {
 
 // Where a document keeps its stock rows: a condition on InvoiceDetail

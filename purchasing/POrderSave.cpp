@@ -292,6 +292,13 @@ void POrderSave::writeOrder(const QString &oldNumber, const QList<int> &rows)
     for (const QString &c : lineCols)
         set << c + QStringLiteral("=?");
     const QString update = QStringLiteral("UPDATE POrderDetail SET %1 WHERE POrdDetKey=?").arg(set.join(QLatin1Char(',')));
+    // The stored lines' updates go to the database together (one round trip
+    // on a server), before the first new line is inserted.
+    std::vector<QVariantList> updates;
+    const auto writeUpdates = [&] {
+        conn->executeMany(update, updates);
+        updates.clear();
+    };
     const QVariant status = d.headerNumber(QStringLiteral("Status"));
     std::vector<int> field;
     for (const QString &c : poLineColumns)
@@ -321,14 +328,18 @@ void POrderSave::writeOrder(const QString &oldNumber, const QList<int> &rows)
                                         poPlainNumber(p));
             }
             v << s.key;
-            conn->Execute(update, v);
+            updates.push_back(std::move(v));
             newKeys << s.key;
         } else {
+            writeUpdates();
             newKeys << insertReturningKey(conn, QStringLiteral("POrderDetail"), QStringLiteral("POrdDetKey"), lineCols, v);
         }
     }
+    writeUpdates();
+    std::vector<QVariantList> removed;
     for (qsizetype i = rows.size(); i < stored.size(); ++i)
-        conn->Execute(QStringLiteral("DELETE FROM POrderDetail WHERE POrdDetKey=?"), {stored[i].key});
+        removed.push_back({stored[i].key});
+    conn->executeMany(QStringLiteral("DELETE FROM POrderDetail WHERE POrdDetKey=?"), removed);
 
     // Receipt lines name the order line they received by its key. The
     // positional write gives a line's content the key of the position it now

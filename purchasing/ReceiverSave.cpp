@@ -429,6 +429,13 @@ void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
     for (const QString &c : std::as_const(insertColumns))
         set << c + QStringLiteral("=?");
     const QString update = QStringLiteral("UPDATE ReceiverDetail SET %1 WHERE RecDetKey=?").arg(set.join(QLatin1Char(',')));
+    // The stored lines' updates go to the database together (one round trip
+    // on a server), before the first new line is inserted.
+    std::vector<QVariantList> updates;
+    const auto writeUpdates = [&] {
+        conn->executeMany(update, updates);
+        updates.clear();
+    };
     const QVariant status = int(d.headerNumber(QStringLiteral("Status")));
     const int pordKey = int(d.headerNumber(QStringLiteral("POrdKey")));
     const QString pordNomer = d.headerText(QStringLiteral("POrdNomer"));
@@ -466,16 +473,20 @@ void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
                                         saveNumberText(q), saveNumberText(p));
             }
             v << s.key;
-            conn->Execute(update, v);
+            updates.push_back(std::move(v));
         } else {
+            writeUpdates();
             if (!isNew && !code.trimmed().isEmpty())
                 logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, saveNumberText(q), saveNumberText(p));
             insertReceiverRow(conn, QStringLiteral("ReceiverDetail"), QStringLiteral("RecDetKey"), insertColumns, v);
         }
         ++written;
     }
+    writeUpdates();
+    std::vector<QVariantList> removed;
     for (qsizetype i = written; i < stored.size(); ++i)
-        conn->Execute(QStringLiteral("DELETE FROM ReceiverDetail WHERE RecDetKey=?"), {stored[i].key});
+        removed.push_back({stored[i].key});
+    conn->executeMany(QStringLiteral("DELETE FROM ReceiverDetail WHERE RecDetKey=?"), removed);
 
     if (isNew) {
         if (saveNumber(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)

@@ -451,6 +451,13 @@ void SalesSave::writeDocument(const QString &oldNumber)
     const int fAlloc = d.rsD->fieldIndex(u"AllocStatus");
     QList<int> newKeys;
     QVariantList bookmarks; // of each line, to find the lines an allocation link names
+    // The stored lines' updates go to the database together (one round trip
+    // on a server), before the first new line is inserted.
+    std::vector<QVariantList> updates;
+    const auto writeUpdates = [&] {
+        conn->executeMany(update, updates);
+        updates.clear();
+    };
     const int n = d.lineCount();
     for (int row = 0; row < n; ++row) {
         d.moveTo(row);
@@ -478,16 +485,20 @@ void SalesSave::writeDocument(const QString &oldNumber)
                                         plainNumber(p));
             }
             v << s.key;
-            conn->Execute(update, v);
+            updates.push_back(std::move(v));
             newKeys << s.key;
         } else {
+            writeUpdates();
             if (!isNew && !code.trimmed().isEmpty())
                 logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, plainNumber(q), plainNumber(p));
             newKeys << insertRow(conn, k.lineTable, QStringLiteral("InvDetKey"), lineCols, v);
         }
     }
+    writeUpdates();
+    std::vector<QVariantList> removed;
     for (qsizetype i = n; i < stored.size(); ++i)
-        conn->Execute(QStringLiteral("DELETE FROM %1 WHERE InvDetKey=?").arg(k.lineTable), {stored[i].key});
+        removed.push_back({stored[i].key});
+    conn->executeMany(QStringLiteral("DELETE FROM %1 WHERE InvDetKey=?").arg(k.lineTable), removed);
     if (order && !isNew) {
         QList<int> storedKeys;
         for (const Stored &s : stored)

@@ -460,6 +460,13 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
                              saveNumber(r.value(i, 3))};
     }
     const QString update = QStringLiteral("UPDATE InvoiceDetail SET %1 WHERE InvDetKey=?").arg(setList(lineColumns));
+    // The stored lines' updates go to the database together (one round trip
+    // on a server), before the first new line is inserted.
+    std::vector<QVariantList> updates;
+    const auto writeUpdates = [&] {
+        conn->executeMany(update, updates);
+        updates.clear();
+    };
     std::vector<int> field;
     for (const QString &c : lineColumns)
         field.push_back(d.rsD->fieldIndex(c));
@@ -498,16 +505,20 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
                                    .arg(s.code, savePlain(s.quantity), savePlain(s.price), code, savePlain(q), savePlain(p));
             }
             v << s.key;
-            conn->Execute(update, v);
+            updates.push_back(std::move(v));
         } else {
+            writeUpdates();
             if (!isNew && !code.trimmed().isEmpty())
                 logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, savePlain(q), savePlain(p));
             insertRow(conn, QStringLiteral("InvoiceDetail"), QStringLiteral("InvDetKey"), lineColumns, v);
         }
         writtenRows << row;
     }
+    writeUpdates();
+    std::vector<QVariantList> removed;
     for (qsizetype i = writtenRows.size(); i < stored.size(); ++i)
-        conn->Execute(QStringLiteral("DELETE FROM InvoiceDetail WHERE InvDetKey=?"), {stored[i].key});
+        removed.push_back({stored[i].key});
+    conn->executeMany(QStringLiteral("DELETE FROM InvoiceDetail WHERE InvDetKey=?"), removed);
 
     Module1::writeLogRow(d.pbRegim, nomer, logText);
 

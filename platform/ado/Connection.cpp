@@ -1481,6 +1481,133 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
     return n;
 }
 
+qint64 Connection::executeMany(const QString &sql, const std::vector<QVariantList> &rows)
+{
+    if (rows.empty())
+        return 0;
+    ensureOpen();
+    finishReading();
+    // A single row, or a database file, whose statements cost no round trip:
+    // the kept statement runs row by row (outside a transaction inside one
+    // of its own, so that a failure leaves none of the rows written).
+    if (m_engine != Engine::PostgreSQL || rows.size() == 1) {
+        if (rows.size() == 1)
+            return Execute(sql, rows.front());
+        const bool own = m_transDepth == 0;
+        if (own)
+            BeginTrans();
+        qint64 changed = 0;
+        try {
+            for (const QVariantList &row : rows)
+                changed += Execute(sql, row);
+        } catch (...) {
+            // The row's error is the one raised; a rollback that fails too
+            // (the file gone, say) leaves nothing of the rows either.
+            if (own && m_transDepth > 0) {
+                const QList<ErrorItem> errors = m_errors;
+                try {
+                    RollbackTrans();
+                } catch (const Error &) {
+                }
+                m_errors = errors;
+            }
+            throw;
+        }
+        if (own)
+            CommitTrans();
+        return changed;
+    }
+    for (const QVariantList &row : rows) {
+        if (m_statementLog)
+            m_statementLog(sql);
+        checkTexts(sql, row);
+    }
+    sendPendingRelease();
+    settlePending();
+    // The statement prepared by name (once per session), so that each row
+    // sends only its values.
+    auto it = m_pgStatements.find(sql);
+    if (it == m_pgStatements.end()) {
+        if (m_pgStatements.size() >= kPgStatementLimit)
+            forgetPgStatements(false);
+        it = m_pgStatements.emplace(sql, PgStatement{{}, SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8()}).first;
+    }
+    if (it->second.name.isEmpty()) {
+        if (m_pgDeallocate) {
+            runPgScript(QStringLiteral("DEALLOCATE ALL"));
+            m_pgDeallocate = false;
+        }
+        const QByteArray name = "tro_" + QByteArray::number(++m_pgStatementSerial);
+        if (!PQsendPrepare(m_pg.get(), name.constData(), it->second.text.constData(), int(rows.front().size()), nullptr))
+            raisePg(nullptr);
+        PgResult prepared = waitPg();
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            m_pgStatements.erase(it);
+            raisePg(std::move(prepared));
+        }
+        it->second.name = name;
+    }
+    const QByteArray name = it->second.name;
+
+    // Every row's statement is sent, then one synchronisation point, and the
+    // results are read in order: one round trip for the lot. The server runs
+    // them in order and, after one fails, none of the rest; the first failure
+    // is raised once every result has been read and the connection has left
+    // the pipeline. Outside a transaction the lot is one transaction of its
+    // own (the server's implicit one up to the synchronisation point), so a
+    // failure leaves none of the rows written.
+    if (!PQenterPipelineMode(m_pg.get()))
+        raisePg(nullptr);
+    const auto leave = [this] {
+        if (m_pg && PQpipelineStatus(m_pg.get()) != PQ_PIPELINE_OFF)
+            PQexitPipelineMode(m_pg.get());
+    };
+    PgResult failure;
+    qint64 changed = 0;
+    try {
+        for (const QVariantList &row : rows) {
+            const PgParams bound(row);
+            if (!PQsendQueryPrepared(m_pg.get(), name.constData(), int(bound.values.size()), bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), 0)) {
+                // Nothing more can be sent: what was sent is given up with the
+                // connection's pipeline.
+                ErrorItem e{kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), {}};
+                dropServer(e);
+            }
+        }
+        if (!PQpipelineSync(m_pg.get()))
+            dropServer({kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), {}});
+        // One result a row (each followed by the end of its results), then
+        // the synchronisation point's.
+        for (;;) {
+            PgResult r = waitPg();
+            const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+            if (st == PGRES_PIPELINE_SYNC)
+                break;
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+                changed += QByteArray(PQcmdTuples(r.get())).toLongLong();
+            else if (st != PGRES_PIPELINE_ABORTED && !failure)
+                failure = std::move(r);
+            if (!m_pg)
+                break;
+        }
+    } catch (...) {
+        leave();
+        throw;
+    }
+    leave();
+    if (failure) {
+        // A statement gone from the session, or planned for columns a table
+        // no longer has: the cache is emptied, as after any statement.
+        const QByteArray state(PQresultErrorField(failure.get(), PG_DIAG_SQLSTATE));
+        if (state == "0A000" || state == "26000")
+            forgetPgStatements(false);
+        raisePg(std::move(failure));
+    }
+    m_errors.clear();
+    return changed;
+}
+
 // Server result columns made to match a database file's:
 //   - a text column read from a table, or from a view that reads it there,
 //     gets the size the schema declares (the server's case-insensitive text

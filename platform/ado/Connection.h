@@ -211,6 +211,15 @@ public:
     // the same string object each time (a literal), which finds its kept
     // statement without reading the text again.
     qint64 Execute(const QString &sql, const BoundValues &values);
+    // Runs one statement (? placeholders) once for each row of values, in
+    // order, as Execute would one after the other, and returns the number of
+    // rows they changed in all. On a server every row's statement goes in one
+    // round trip (the client library's pipeline): the first that fails throws
+    // its error once the rest are answered, and none after it runs; inside a
+    // transaction the transaction has then failed, as after any statement;
+    // outside one, none of the rows is written. On a database file the kept
+    // statement runs row by row. For the lines of a document.
+    qint64 executeMany(const QString &sql, const std::vector<QVariantList> &rows);
     // Runs a statement whose first row's first column is a whole number (an
     // INSERT ... RETURNING key) and returns that number; 0 when it returns
     // no row.

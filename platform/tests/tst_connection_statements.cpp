@@ -64,6 +64,8 @@ private slots:
     void readsSentAhead();
     void boundValuesWriteWhatVariantsWrite_data();
     void boundValuesWriteWhatVariantsWrite();
+    void manyRowsAtOnce_data();
+    void manyRowsAtOnce();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -823,6 +825,87 @@ void tst_ConnectionStatements::boundValuesWriteWhatVariantsWrite()
     }
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM BV WHERE Tag = 10 AND N >= 100")).toInt(), 10);
     c->Close();
+}
+
+
+void tst_ConnectionStatements::manyRowsAtOnce_data()
+{
+    addEngines();
+}
+
+// One statement for many rows (a document's lines): on a server they go in
+// one round trip. They write what the statements one by one write, a failing
+// row throws its error and stops the rest, outside a transaction nothing of
+// the lot stays, inside one the transaction is rolled back as after any
+// failure, and the connection goes on working.
+void tst_ConnectionStatements::manyRowsAtOnce()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text}, Qty {double})")));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX T_Name ON T (Name)"));
+    ConnectionPtr c = db.connection();
+    const QString insert = QStringLiteral("INSERT INTO T (Name, Qty) VALUES (?, ?)");
+    int statements = 0;
+    c->setStatementLog([&statements, insert](const QString &sql) { statements += sql == insert ? 1 : 0; });
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.push_back({QStringLiteral("row %1").arg(i), i == 7 ? QVariant() : QVariant(i * 0.25)});
+    QCOMPARE(c->executeMany(insert, rows), 50);
+    QCOMPARE(statements, 50); // each row's statement counted, as Execute counts it
+    const ConnectionPtr other = db.openAnother();
+    const QString sum = QStringLiteral("SELECT count(*), sum(Qty), count(Qty) FROM T");
+    QueryResult r = other->query(sum);
+    QCOMPARE(r.value(0, 0).toInt(), 50);
+    QCOMPARE(r.value(0, 1).toDouble(), 0.25 * (1225 - 7));
+    QCOMPARE(r.value(0, 2).toInt(), 49);
+
+    // Updates by key, one of them of no row: the rows changed in all.
+    std::vector<QVariantList> updates;
+    for (int i = 0; i < 10; ++i)
+        updates.push_back({100 + i, QStringLiteral("row %1").arg(i == 3 ? 999 : i)});
+    QCOMPARE(c->executeMany(QStringLiteral("UPDATE T SET Qty = ? WHERE Name = ?"), updates), 9);
+    QCOMPARE(other->scalar(QStringLiteral("SELECT Qty FROM T WHERE Name = 'row 9'")).toDouble(), 109.0);
+
+    // The third row breaks the unique index: outside a transaction none of
+    // the lot stays.
+    std::vector<QVariantList> clash{{QStringLiteral("new 1"), 1}, {QStringLiteral("new 2"), 2},
+                                    {QStringLiteral("row 4"), 3}, {QStringLiteral("new 4"), 4}};
+    bool thrown = false;
+    try {
+        c->executeMany(insert, clash);
+    } catch (const Error &e) {
+        thrown = true;
+        QVERIFY(Connection::isUniqueViolation(e.item()));
+        QVERIFY(!c->Errors().isEmpty());
+    }
+    QVERIFY(thrown);
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name LIKE 'new%'")).toInt(), 0);
+
+    // Inside a transaction: the failure is thrown, the caller rolls back,
+    // and the connection goes on with the next statements.
+    c->BeginTrans();
+    c->Execute(QStringLiteral("UPDATE T SET Qty = 0 WHERE Name = 'row 1'"));
+    thrown = false;
+    try {
+        c->executeMany(insert, clash);
+    } catch (const Error &e) {
+        thrown = true;
+        QVERIFY(Connection::isUniqueViolation(e.item()));
+    }
+    QVERIFY(thrown);
+    c->RollbackTrans();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT Qty FROM T WHERE Name = 'row 1'")).toDouble(), 101.0);
+    QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name LIKE 'new%'")).toInt(), 0);
+    clash[2][0] = QStringLiteral("new 3");
+    c->BeginTrans();
+    QCOMPARE(c->executeMany(insert, clash), 4);
+    c->CommitTrans();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name LIKE 'new%'")).toInt(), 4);
+    QCOMPARE(c->query(sum).value(0, 0).toInt(), 54);
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)

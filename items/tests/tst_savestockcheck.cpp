@@ -1,0 +1,92 @@
+// The stock check of a save ("Don't allow negative stocks"): what it refuses
+// and what it lets stand, and that it reads the stock of every place a save
+// takes more of with a few statements, however many lines the save has.
+
+#include "items/SaveStockCheck.h"
+#include "items/tests/StockTestDb.h"
+#include "testsupport/TestMain.h"
+
+#include <QtTest>
+
+class tst_SaveStockCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void readsEveryPlaceAtOnce_data();
+    void readsEveryPlaceAtOnce();
+};
+
+void tst_SaveStockCheck::readsEveryPlaceAtOnce_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::newRow("one item") << 1;
+    QTest::newRow("40 items") << 40;
+    // More places than one statement reads.
+    QTest::newRow("1,200 items") << 1200;
+}
+
+// Items 1 to n received 5 each at North; an invoice takes 2 of each there,
+// 7 of every tenth item, 2 of item 1 at South (nothing received there) and 3
+// of a non-stock item (nothing received): the refusal names the tenth items
+// and item 1 at South, in item order, with what is left of each.
+void tst_SaveStockCheck::readsEveryPlaceAtOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, items);
+    StockTestDb::Db db(engine);
+    const QString series = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                          "SELECT i FROM n) AS s")
+                               .arg(items);
+    const int nonStock = items + 1;
+    db.exec(QStringLiteral("INSERT INTO Product (ProductKey, ProductName, FullName, ProdType, NonStock, NonDepleting) "
+                           "SELECT i, 'P' || i, 'Item ' || i, 2, 0, 0 FROM %1;\n"
+                           "INSERT INTO Product (ProductKey, ProductName, FullName, ProdType, NonStock, NonDepleting) "
+                           "VALUES (%2, 'NS', 'Labour', 2, 1, 0);\n"
+                           "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status) "
+                           "VALUES (1, 'R-1', 0, '2024-01-05 00:00:00', 1, 0);\n"
+                           "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Warehouse, Status, Transfer) "
+                           "SELECT 'R-1', i, 5, 2, 0, 0 FROM %1;\n"
+                           "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status) "
+                           "VALUES (1, 'INV-1', 0, '2024-02-01 00:00:00', 0);")
+                .arg(series)
+                .arg(nonStock));
+    ado::ConnectionPtr c = Module1::mConn;
+    const QList<SaveStockCheck::Rows> rows{SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), {QStringLiteral("INV-1")})};
+    SaveStockCheck::Check check(true, QStringLiteral("invoice"));
+    c->BeginTrans();
+    check.readStored(*c, rows);
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse, Status, OrdDetKey) "
+                              "SELECT 'INV-1', 1, i, CASE WHEN i % 10 = 0 THEN 7 ELSE 2 END, 2, 0, 0 FROM ")
+               + series);
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse, Status, OrdDetKey) "
+                              "VALUES ('INV-1', 1, 1, 2, 3, 0, 0), ('INV-1', 1, ?, 3, 2, 0, 0)"),
+               {nonStock});
+    // The statements that read the document's rows or the stock, or lock
+    // the items.
+    int statements = 0;
+    c->setStatementLog([&statements](const QString &sql) {
+        if (sql.contains(QLatin1String("InvoiceDetail")) || sql.contains(QLatin1String("ReceiverDetail"))
+            || sql.contains(QLatin1String("pg_advisory_xact_lock")))
+            ++statements;
+    });
+    const QString refusal = check.verify(*c, rows);
+    c->setStatementLog({});
+    c->RollbackTrans();
+
+    QString expected = QStringLiteral("There is not enough stock to save this invoice:\nItem 1 at South: 0 left, the "
+                                      "invoice takes 2.");
+    for (int i = 10; i <= items; i += 10)
+        expected += QStringLiteral("\nItem %1 at North: 5 left, the invoice takes 7.").arg(i);
+    expected += QStringLiteral("\nNothing was saved. Another workstation may have taken these units since they were "
+                               "entered: lower the quantity and save again.");
+    QCOMPARE(refusal, expected);
+    // The save's own rows, then per thousand places the locks (a server)
+    // and the stock.
+    const int pieces = (items + 1 + 999) / 1000;
+    QCOMPARE(statements, 1 + pieces * (db.isServer() ? 2 : 1));
+}
+
+TRO_TEST_GUILESS_MAIN(tst_SaveStockCheck)
+#include "tst_savestockcheck.moc"
