@@ -1508,6 +1508,8 @@ qint64 Connection::executeMany(const QString &sql, const std::vector<QVariantLis
                 try {
                     RollbackTrans();
                 } catch (const Error &) {
+                    // The row's error below is the one the caller is told;
+                    // an unfinished transaction writes nothing either way.
                 }
                 m_errors = errors;
             }
