@@ -34,6 +34,8 @@
 #include "core/DocumentRevision.h"
 #include "database/schema/Schema.h"
 
+#include <QRegularExpression>
+
 namespace Schema {
 
 namespace {
@@ -345,6 +347,25 @@ bool paysDocuments(const char *line)
     return false;
 }
 
+// The WHEN condition of a trigger whose body is `body`, a run of statements
+// "UPDATE t SET c = c + 1 WHERE w;": true when one of them would change a
+// row. The test reads what the statements would change (index lookups) and
+// writes nothing: a line whose documents are raised already in this
+// transaction then runs no body, whose UPDATEs open every index of their
+// tables with each line. A body of other statements runs always.
+QString fileNeeded(const QString &body)
+{
+    static const QRegularExpression update(QStringLiteral("UPDATE (\\w+) SET (\\w+) = \\2 \\+ 1 WHERE ([^;]*);"));
+    QStringList probes;
+    for (QRegularExpressionMatchIterator i = update.globalMatch(body); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        probes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(m.captured(1), m.captured(3));
+    }
+    if (probes.isEmpty() || probes.size() != body.count(QLatin1String("UPDATE ")) || body.count(QLatin1Char(';')) != probes.size())
+        return QStringLiteral("1");
+    return QLatin1Char('(') + probes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 // True inside this program's transactions, which keep the marks (see the top).
 QString fileMarking()
 {
@@ -368,8 +389,8 @@ QList<Trigger> fileTriggers()
         const QString changed = anyColumnChanged(*t, true);
         out.append({L(h) + QStringLiteral("_Revision"), L(h),
                     {QStringLiteral("CREATE TRIGGER %1_Revision AFTER UPDATE ON %1 FOR EACH ROW WHEN NEW.Revision = "
-                                    "OLD.Revision AND (%2) BEGIN UPDATE %1 SET Revision = OLD.Revision + 1 WHERE %3 = "
-                                    "%4 AND NOT %5; END")
+                                    "OLD.Revision AND (%2) AND NOT %5 BEGIN UPDATE %1 SET Revision = OLD.Revision + 1 "
+                                    "WHERE %3 = %4 AND NOT %5; END")
                          .arg(L(h), changed, key, old, marked(e, h, old))}});
         out.append({L(h) + QStringLiteral("_Raised"), L(h),
                     {QStringLiteral("CREATE TRIGGER %1_Raised AFTER UPDATE OF Revision ON %1 FOR EACH ROW WHEN "
@@ -415,24 +436,25 @@ QList<Trigger> fileTriggers()
             update += filePaid(l.line, QStringLiteral("OLD"), filePaidChanged())
                 + filePaid(l.line, QStringLiteral("NEW"), filePaidMoved());
         out.append({line + QStringLiteral("_Touch_Update"), line,
-                    {QStringLiteral("CREATE TRIGGER %1_Touch_Update AFTER UPDATE ON %1 FOR EACH ROW WHEN %2 BEGIN %3 END")
-                         .arg(line, anyColumnChanged(*t, false), update)}});
+                    {QStringLiteral("CREATE TRIGGER %1_Touch_Update AFTER UPDATE ON %1 FOR EACH ROW WHEN (%2) AND %4 BEGIN "
+                                    "%3 END")
+                         .arg(line, anyColumnChanged(*t, false), update, fileNeeded(update))}});
         QString deleted = fileTouch(l, QStringLiteral("OLD"));
         if (hasLineLinks(l.line))
             deleted += QLatin1Char(' ') + lineLinkRaises(e, l.line, QStringLiteral("OLD"));
         if (paid)
             deleted += filePaid(l.line, QStringLiteral("OLD"));
         out.append({line + QStringLiteral("_Touch_Delete"), line,
-                    {QStringLiteral("CREATE TRIGGER %1_Touch_Delete AFTER DELETE ON %1 FOR EACH ROW BEGIN %2 END")
-                         .arg(line, deleted)}});
+                    {QStringLiteral("CREATE TRIGGER %1_Touch_Delete AFTER DELETE ON %1 FOR EACH ROW WHEN %3 BEGIN %2 END")
+                         .arg(line, deleted, fileNeeded(deleted))}});
         QString inserted = fileTouch(l, QStringLiteral("NEW"));
         if (hasLineLinks(l.line))
             inserted += QLatin1Char(' ') + lineLinkRaises(e, l.line, QStringLiteral("NEW"));
         if (paid)
             inserted += filePaid(l.line, QStringLiteral("NEW"));
         out.append({line + QStringLiteral("_Touch_Insert"), line,
-                    {QStringLiteral("CREATE TRIGGER %1_Touch_Insert AFTER INSERT ON %1 FOR EACH ROW BEGIN %2 END")
-                         .arg(line, inserted)}});
+                    {QStringLiteral("CREATE TRIGGER %1_Touch_Insert AFTER INSERT ON %1 FOR EACH ROW WHEN %3 BEGIN %2 END")
+                         .arg(line, inserted, fileNeeded(inserted))}});
     }
     return out;
 }
