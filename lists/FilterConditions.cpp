@@ -1,5 +1,6 @@
 #include "lists/FilterConditions.h"
 
+#include "core/CommandRights.h"
 #include "core/Module1.h"
 #include "platform/Ini.h"
 
@@ -332,7 +333,9 @@ SqlCondition build(const QString &page, FilterChoices &c, const ItemLookup &look
             lead = QStringLiteral("BalanceDue ");
         else if (in(page, {"ProductList", "ProductListPOS", "ProductListReport", "ProductListL"}))
             lead = P + QStringLiteral("SalesPrice  ");
-        else if (page == QLatin1String("ProductWListL"))
+        else if (page == QLatin1String("ProductWListL") && CommandRights::priceShown(CommandRights::Price::Cost))
+            // The cost only for a user who may see it: a saved choice on it
+            // is dropped for the others.
             lead = QStringLiteral("YourCost  ");
         if (!lead.isEmpty())
             out.addTerm(comparison(lead, c.cmbBalance, c.txtBalance));

@@ -56,6 +56,7 @@ private slots:
     void deleteNeedsEditRight();
     void everyKindLoads();
     void filterDialogPages();
+    void costFilterNeedsTheCostRight();
     void filterKeptByItsList();
     void filterDialogResult();
     void optionsPerKind_data();
@@ -477,6 +478,59 @@ void tst_DocumentList::filterDialogPages()
     QVERIFY(f.result().accepted);
     QCOMPARE(modINI::ReadIniValue(FilterSettings::iniFile(), QStringLiteral("InvoiceList"), QStringLiteral("txtName"), {}),
              QStringLiteral("O'Brien"));
+}
+
+// The item-with-cost page's balance row filters on the item's cost. The
+// administrator is offered it and a saved choice on it applies; a clerk
+// without the Cost right is not offered it and the same saved choice is
+// dropped, whether the dialog builds it or the list rebuilds it silently.
+void tst_DocumentList::costFilterNeedsTheCostRight()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kViews);
+    const QString page = QStringLiteral("ProductWListL");
+    const auto saveCost = [&] {
+        const QString ini = FilterSettings::iniFile();
+        modINI::WriteIniValue(ini, page, QStringLiteral("chkBalance"), QStringLiteral("1"));
+        modINI::WriteIniValue(ini, page, QStringLiteral("cmbBalance"), QStringLiteral(">"));
+        modINI::WriteIniValue(ini, page, QStringLiteral("txtBalance"), QStringLiteral("5"));
+    };
+    struct Seen
+    {
+        bool offered;
+        QString dialog, rebuilt;
+    };
+    const auto run = [&] {
+        saveCost();
+        Filter f(page);
+        f.Form_Load();
+        f.show();
+        QCoreApplication::processEvents();
+        Seen s{f.chkBalance->isVisible(), {}, {}};
+        f.cmdOK_Click();
+        s.dialog = f.result().condition.text(false);
+        saveCost();
+        s.rebuilt = FilterSettings::rebuild(page).text(false);
+        return s;
+    };
+    Module1::CurrentSession.reset();
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    const Seen boss = run();
+    QVERIFY(boss.offered);
+    QCOMPARE(boss.dialog, QStringLiteral(" YourCost  >5"));
+    QCOMPARE(boss.rebuilt, QStringLiteral(" YourCost  >5"));
+
+    Module1::UserRights rights;
+    rights.isAdmin = false;
+    rights.granted[size_t(Module1::Right::index(Module1::Right::ProductList))] = true;
+    rights.granted[size_t(Module1::Right::index(Module1::Right::VendorPrice))] = true;
+    Module1::CurrentSession.loginUser(5, QStringLiteral("clerk"), QString(), rights);
+    const Seen clerk = run();
+    Module1::CurrentSession.reset();
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    QVERIFY(!clerk.offered);
+    QCOMPARE(clerk.dialog, QString());
+    QCOMPARE(clerk.rebuilt, QString());
 }
 
 // Each list keeps its own filter: built once from the saved choices, kept

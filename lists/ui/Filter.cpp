@@ -1,5 +1,6 @@
 #include "lists/ui/Filter.h"
 
+#include "core/CommandRights.h"
 #include "core/Twips.h"
 
 #include "core/Module1.h"
@@ -423,8 +424,12 @@ void Filter::layoutPage(const QString &page)
     } else if (in({"ProductListPOS", "ProductWListL"})) {
         show({RDate}, false);
         show({RItem});
-        if (page == QLatin1String("ProductWListL"))
+        if (page == QLatin1String("ProductWListL")) {
             show({RTotal}, false);
+            // Its balance row filters on the cost: not offered without the Cost right.
+            if (!CommandRights::priceShown(CommandRights::Price::Cost))
+                show({RBalance}, false);
+        }
         chkNumber->setText(QStringLiteral("Item Name from"));
         chkName->setText(QStringLiteral("Description:"));
         chkTotal->setText(QStringLiteral("On Hand:"));

@@ -145,6 +145,7 @@ private slots:
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void windowCountsAndSaves();
+    void clerkSeesNoCost();
     void receiptEditorReopensIt();
     void countBelowWhatWasSoldMeanwhile();
 };
@@ -392,6 +393,43 @@ void TestAdjustment::windowCountsAndSaves()
     QCOMPARE(ReceiverTests::cli(f.fx, QStringLiteral("select cast(ToDayReceiv as integer), Warehouse, Warranty is not null "
                                                      "from ReceiverDetail where ReceiverNomer = 'ADJ-9'")),
              QStringList{f.fx.isServer() ? "2|2|t" : "2|2|1"});
+}
+
+// A clerk allowed to add adjustments but without the Cost right: the cost
+// column and the value worked out from it are not shown, the cost cannot be
+// typed, and the adjustment he saves keeps each item's own cost (A: 9).
+void TestAdjustment::clerkSeesNoCost()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    AdjustFixture f(engine);
+    Module1::UserRights rights;
+    rights.isAdmin = false;
+    rights.granted[size_t(Module1::Right::index(Module1::Right::AdjustingNew))] = true;
+    Module1::CurrentSession.loginUser(5, QStringLiteral("clerk"), QString(), rights);
+    frmAdjust w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(w.cmdUpdate->isVisible());
+    w.cmbWarehouse->setCurrentIndex(w.cmbWarehouse->findText(QStringLiteral("Main")));
+    emit w.cmbWarehouse->activated(w.cmbWarehouse->currentIndex());
+    QVERIFY(w.grdDataGrid->isColumnHidden(AdjustCol::YourCost));
+    QVERIFY(!w.txtFields[13]->isVisible());
+    const int a = adjustRow(w.doc, QStringLiteral("A"));
+    QVERIFY(a >= 0);
+    const QModelIndex cost = w.model()->index(a, AdjustCol::YourCost);
+    QVERIFY(!cost.data().isValid());
+    QVERIFY(!(w.model()->flags(cost) & Qt::ItemIsEditable));
+    QVERIFY(!w.model()->setData(cost, QStringLiteral("1"), Qt::EditRole));
+    // The count A is given; the value is still not shown.
+    QVERIFY(w.model()->setData(w.model()->index(a, AdjustCol::NewQuantity), QStringLiteral("10"), Qt::EditRole));
+    QVERIFY(w.txtFields[13]->text().isEmpty());
+    w.txtFields[1]->setText(QStringLiteral("ADJ-C"));
+    w.cmdUpdate->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(ReceiverTests::cli(f.fx, QStringLiteral("select ProductCode, cast(ReceivPrice * 100 as integer), "
+                                                     "cast(Costs * 100 as integer), cast(UnitPrice * 100 as integer) "
+                                                     "from ReceiverDetail where ReceiverNomer = 'ADJ-C'")),
+             QStringList{"A|900|900|900"});
 }
 
 void TestAdjustment::receiptEditorReopensIt()

@@ -1,5 +1,6 @@
 #include "purchasing/ui/frmAdjust.h"
 
+#include "core/CommandRights.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Money.h"
@@ -96,6 +97,8 @@ QVariant AdjustmentModel::data(const QModelIndex &index, int role) const
     case AdjustCol::Difference:
         return r.difference;
     case AdjustCol::YourCost:
+        if (!CommandRights::priceShown(CommandRights::Price::Cost))
+            return {};
         return role == Qt::EditRole ? QString::number(r.cost, 'g', 15)
                                     : locale.toString(r.cost, 'f', std::max(2, Module1::PriceDecimals));
     case AdjustCol::ProdType:
@@ -126,7 +129,8 @@ QVariant AdjustmentModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags AdjustmentModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == AdjustCol::NewQuantity || index.column() == AdjustCol::YourCost)
+    if (index.column() == AdjustCol::NewQuantity
+        || (index.column() == AdjustCol::YourCost && CommandRights::priceShown(CommandRights::Price::Cost)))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -144,6 +148,9 @@ bool AdjustmentModel::setData(const QModelIndex &index, const QVariant &value, i
         }
         r.newQuantity = text;
     } else if (index.column() == AdjustCol::YourCost) {
+        // Without the Cost right the item's own cost stays; it is neither shown nor typed.
+        if (!CommandRights::priceShown(CommandRights::Price::Cost))
+            return false;
         if (!modFunctions::IsNumeric(text)) {
             QApplication::beep();
             return false;
@@ -281,7 +288,8 @@ void frmAdjust::build()
     bottom->addWidget(cmdNew, 1, 0);
     bottom->addWidget(label(QStringLiteral("&Memo"), txtFields[21]), 0, 1);
     bottom->addWidget(txtFields[21], 0, 2, 1, 3);
-    bottom->addWidget(label(QStringLiteral("Total Value of Adjustment"), txtFields[13]), 1, 3);
+    totalLabel = label(QStringLiteral("Total Value of Adjustment"), txtFields[13]);
+    bottom->addWidget(totalLabel, 1, 3);
     bottom->addWidget(txtFields[13], 1, 4);
     bottom->setColumnStretch(2, 1);
     outer->addWidget(Frame2);
@@ -373,6 +381,12 @@ bool frmAdjust::Form_Load()
         report(QString::fromUtf8(e.what()));
         return false;
     }
+    // The cost and the value worked out from it only for a user with the Cost
+    // right; the others' adjustments keep each item's own cost.
+    const bool costs = CommandRights::priceShown(CommandRights::Price::Cost);
+    grdDataGrid->setColumnHidden(AdjustCol::YourCost, !costs);
+    txtFields[13]->setVisible(costs);
+    totalLabel->setVisible(costs);
     // Only a user allowed to add adjustments saves; the others see the stock.
     cmdUpdate->setVisible(Module1::CurrentSession.rights.allowed(Module1::Right::AdjustingNew));
     setChanged(false);
@@ -408,7 +422,7 @@ void frmAdjust::LoadOnHand()
 
 void frmAdjust::showTotal()
 {
-    txtFields[13]->setText(amountText(doc.total));
+    txtFields[13]->setText(CommandRights::priceShown(CommandRights::Price::Cost) ? amountText(doc.total) : QString());
 }
 
 void frmAdjust::setChanged(bool changed)

@@ -86,5 +86,6 @@ private:
     void report(const QString &text, const QString &title = QString());
 
     AdjustmentModel *m_model = nullptr;
+    QLabel *totalLabel = nullptr;
     bool m_loaded = false;
 };
