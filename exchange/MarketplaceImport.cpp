@@ -5,6 +5,7 @@
 #include "core/Module1.h"
 #include "core/Money.h"
 #include "core/TextRoutines.h"
+#include "database/schema/TriggersAside.h"
 #include "items/BulkItemTools.h"
 #include "items/MissingItems.h"
 #include "platform/Ini.h"
@@ -723,6 +724,8 @@ private:
     // the run held when the group began.
     static constexpr int kGroupOrders = 100;
     std::unique_ptr<ado::Transaction> group;
+    // The sales order triggers, set aside for the run (see go()).
+    std::unique_ptr<Schema::TriggersAside> aside;
     int groupFirst = 0; // the group's first order (in history.orders)
     int groupOrders = 0;
     struct Saved
@@ -1246,6 +1249,8 @@ bool Run::importOrder(const OrderRows &order, Mode mode)
         h.templateKey = templateKey;
         h.existingKey = existingKey;
         const int invKey = writeSalesOrder(*conn, h);
+        if (existingKey > 0 && aside)
+            aside->changed(QStringLiteral("SOrder"), existingKey); // replaced: its header and lines
         put(orders, used.toCaseFolded(), invKey);
         for (ItemRow &i : items)
             writeSalesOrderLine(*conn, used, invKey, i.key, i.name, i.title, i.type, i.quantity, i.price, i.unitTax,
@@ -1320,6 +1325,12 @@ Result Run::go()
 {
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
+    // The orders' document triggers are set aside for the run: they would
+    // check and look at every line's order, one line at a time. The run's
+    // lines belong to the orders it writes just before them; the orders it
+    // replaces are raised once when it ends, before the commit.
+    aside = std::make_unique<Schema::TriggersAside>(*conn, QStringList{QStringLiteral("SOrder"), QStringLiteral("OrderDetail")},
+                                                    Schema::TriggersAside::Lines::MustHaveDocument);
     templateKey = Module1::FindTemplateKeyByFormName(QStringLiteral("Order"));
     // Read before the first order, so that no order's rollback takes them out.
     orderKey(QString());
@@ -1355,6 +1366,7 @@ Result Run::go()
     closeGroup();
     if (!stop)
         progressTo(count);
+    aside->settle();
     transaction.commit();
     return result;
 }

@@ -33,6 +33,7 @@
 //   it is raised or deleted.
 #include "core/DocumentRevision.h"
 #include "database/schema/Schema.h"
+#include "database/schema/TriggersAside.h"
 
 #include <QRegularExpression>
 
@@ -657,6 +658,174 @@ QList<Trigger> lineTriggers(ado::Engine engine)
         if (t.name.contains(QLatin1String("_Line")))
             out << t;
     return out;
+}
+
+}
+
+namespace Schema {
+
+namespace {
+
+// True when line row `row` of `l` has its document, on either engine.
+QString documentStored(const LineTable &l, const QString &row)
+{
+    const QString stored = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3.%4)")
+                               .arg(L(l.header), L(l.headerNumber), row, L(l.number));
+    if (QLatin1String(l.line) != QLatin1String("ReceiverDetail"))
+        return stored;
+    return QStringLiteral("(CASE WHEN %1.ReceiverNomer = 'm' THEN 1 = 1 WHEN %1.ReceiverNomer = 't' THEN EXISTS (SELECT 1 "
+                          "FROM Invoice WHERE InvKey = %1.Transfer) ELSE %2 END)")
+        .arg(row, stored);
+}
+
+QString lower(const char *s)
+{
+    return L(s).toLower();
+}
+
+}
+
+TriggersAside::TriggersAside(ado::Connection &connection, const QStringList &tables, Lines lines, Set set)
+    : m_c(connection), m_lines(lines), m_set(set)
+{
+    if (m_c.transactionDepth() == 0)
+        throw ado::Error(QStringLiteral("The document triggers are set aside only inside a transaction."),
+                         QStringLiteral("TriggersAside"));
+    for (const QString &t : tables)
+        m_tables.insert(t.toLower());
+    const ado::Engine engine = m_c.engine();
+    const bool server = engine == ado::Engine::PostgreSQL;
+
+    // The document triggers of the tables, among those the database has
+    // (and, on a server, has enabled).
+    QHash<QString, QString> ours; // name, lower case → table
+    for (const Trigger &t : set == Set::Documents ? triggers(engine) : lineTriggers(engine))
+        if (involves(t.table))
+            ours.insert(t.name.toLower(), t.table);
+    const ado::QueryResult r = m_c.query(
+        server ? QStringLiteral("SELECT t.tgname, '' FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
+                                "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND NOT "
+                                "t.tgisinternal AND t.tgenabled <> 'D' ORDER BY t.tgname")
+               : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"));
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        const QString name = r.value(i, 0).toString();
+        const auto it = ours.constFind(name.toLower());
+        if (it != ours.constEnd())
+            m_aside.append({name, *it, r.value(i, 1).toString()});
+    }
+    if (m_aside.isEmpty())
+        return;
+
+    // Set aside first, then the keys read: on a server the lock the disabling
+    // takes keeps other writers out from here on, so that every row above
+    // these keys is this write's own.
+    for (const Aside &a : std::as_const(m_aside))
+        m_c.executeScript(server ? QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER %2").arg(a.table, a.name)
+                                 : QStringLiteral("DROP TRIGGER %1").arg(a.name));
+    QStringList keyed;
+    for (const char *h : kHeaders)
+        keyed << L(h);
+    for (const LineTable &l : kLineTables)
+        keyed << L(l.line);
+    // A server numbers new rows from each table's sequence, which is past
+    // every stored key as long as keys come from it; a row stored with a
+    // key of its own beyond the sequence counts as written now.
+    QStringList maxima;
+    for (const QString &t : std::as_const(keyed)) {
+        const QString key = table(t)->keyColumn();
+        maxima << (server ? QStringLiteral("(SELECT LEAST(COALESCE(MAX(%1), 0), COALESCE(pg_sequence_last_value(CAST("
+                                           "pg_get_serial_sequence('%3', '%4') AS regclass)), 0)) FROM %2)")
+                                .arg(key, t, t.toLower(), key.toLower())
+                          : QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(key, t));
+    }
+    const ado::QueryResult m = m_c.query(QStringLiteral("SELECT ") + maxima.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        m_before.insert(keyed.at(i).toLower(), m.rows > 0 ? m.value(0, int(i)).toLongLong() : 0);
+}
+
+bool TriggersAside::involves(const QString &table) const
+{
+    return m_tables.isEmpty() || m_tables.contains(table.toLower());
+}
+
+void TriggersAside::changed(const QString &header, qint64 key)
+{
+    m_changed[header.toLower()].insert(key);
+}
+
+void TriggersAside::settle()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    if (m_aside.isEmpty())
+        return;
+    const ado::Engine engine = m_c.engine();
+    const bool server = engine == ado::Engine::PostgreSQL;
+    for (const Aside &a : std::as_const(m_aside))
+        m_c.executeScript(server ? QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER %2").arg(a.table, a.name) : a.text);
+
+    const auto before = [&](const char *t) { return QString::number(m_before.value(lower(t))); };
+    const auto newRows = [&](const char *t) {
+        return QStringLiteral("%1 > %2").arg(keyOf(t), before(t));
+    };
+
+    if (m_lines == Lines::MustHaveDocument) {
+        for (const LineTable &l : kLineTables) {
+            if (!involves(L(l.line)))
+                continue;
+            const ado::QueryResult orphan = m_c.query(QStringLiteral("SELECT 1 FROM %1 l WHERE l.%2 AND NOT %3 LIMIT 1")
+                                                          .arg(L(l.line), newRows(l.line), documentStored(l, QStringLiteral("l"))));
+            if (orphan.rows > 0)
+                throw ado::Error(kNoDocument, QStringLiteral("TriggersAside"));
+        }
+    }
+    if (m_set == Set::LineChecks)
+        return; // the counting triggers counted
+
+    for (const char *h : kHeaders) {
+        QStringList why;
+        for (const LineTable &l : kLineTables) {
+            if (!involves(L(l.line)))
+                continue;
+            if (QLatin1String(l.header) == QLatin1String(h))
+                why << QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
+                           .arg(L(l.headerNumber), L(l.number), L(l.line), newRows(l.line));
+            if (QLatin1String(l.line) == QLatin1String("ReceiverDetail") && QLatin1String(h) == QLatin1String("Invoice"))
+                why << QStringLiteral("InvKey IN (SELECT Transfer FROM ReceiverDetail WHERE ReceiverNomer = 't' AND %1)")
+                           .arg(newRows(l.line));
+        }
+        for (const HeaderLink &k : kHeaderLinks)
+            if (QLatin1String(k.other) == QLatin1String(h) && involves(L(k.header)))
+                why << QStringLiteral("%1 IN (SELECT %2 FROM %3 n WHERE n.%4%5)")
+                           .arg(keyOf(h), L(k.column), L(k.header), newRows(k.header),
+                                *k.when ? QStringLiteral(" AND ") + L(k.when).arg(QStringLiteral("n")) : QString());
+        for (const LineLink &k : kLineLinks)
+            if (QLatin1String(k.header) == QLatin1String(h) && involves(L(k.line)))
+                why << QStringLiteral("%1 IN (SELECT o.%2 FROM %3 o JOIN %4 n ON o.%5 = n.%6 WHERE n.%7)")
+                           .arg(L(k.headerNumber), L(k.otherNumber), L(k.otherLine), L(k.line), L(k.otherKey),
+                                L(k.column), newRows(k.line));
+        const QSet<qint64> changed = m_changed.value(lower(h));
+        if (!changed.isEmpty()) {
+            QStringList keys;
+            for (qint64 k : changed)
+                keys << QString::number(k);
+            keys.sort();
+            why << QStringLiteral("%1 IN (%2)").arg(keyOf(h), keys.join(QLatin1Char(',')));
+        }
+        if (why.isEmpty())
+            continue;
+        m_c.executeScript(raise(engine, h,
+                                QStringLiteral("%1 <= %2 AND (%3)")
+                                    .arg(keyOf(h), before(h), why.join(QStringLiteral(" OR "))))
+                              .chopped(1));
+    }
+
+    for (const PaidDocument &p : kPaidDocuments)
+        if (involves(L(p.line)))
+            m_c.executeScript(QStringLiteral("UPDATE %1 SET PaidRevision = PaidRevision + 1 WHERE %2 <= %3 AND %2 IN (SELECT "
+                                             "InvKey FROM %4 WHERE Payment = '%5' AND %6)")
+                                  .arg(L(p.header), L(p.key), before(p.header), L(p.line), L(p.kind), newRows(p.line)));
 }
 
 }

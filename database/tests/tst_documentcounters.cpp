@@ -5,6 +5,7 @@
 // writer (its header, its lines, the payments applied to it) but not the
 // output marks.
 #include "database/schema/Schema.h"
+#include "database/schema/TriggersAside.h"
 #include "platform/ado/Transaction.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
@@ -116,6 +117,23 @@ void uncountRaises(const TestSupport::TestDatabase &db)
     db.exec(s + QStringLiteral("DROP TABLE IF EXISTS RaiseCount;"));
 }
 
+// On a server, each counted table's sequence moved past the keys the cases
+// stored by hand, as the keys a program stores come from it.
+void numberFromStored(const TestSupport::TestDatabase &db)
+{
+    if (!db.isServer())
+        return;
+    const char *const keyed[][2] = {{"Invoice", "InvKey"},         {"InvoiceDetail", "InvDetKey"}, {"SOrder", "InvKey"},
+                                    {"OrderDetail", "InvDetKey"},  {"POrder", "POrdKey"},        {"POrderDetail", "POrdDetKey"},
+                                    {"Receiver", "ReceiverKey"},   {"CustomerRMA", "InvKey"},    {"CustomerRMAdocs", "PKey"}};
+    QString s;
+    for (const auto &k : keyed)
+        s += QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT MAX(%2) FROM %1)) WHERE EXISTS "
+                            "(SELECT 1 FROM %1);")
+                 .arg(QString::fromLatin1(k[0]).toLower(), QString::fromLatin1(k[1]).toLower());
+    db.exec(s);
+}
+
 // The raises counted, "table:key=times" in order.
 QStringList raises(const SharedConnectionFixture &fx)
 {
@@ -143,6 +161,9 @@ private slots:
     void countersFollowEveryWriter();
     void raisedOncePerTransaction_data();
     void raisedOncePerTransaction();
+    void raisedOnceWithTriggersAside_data();
+    void raisedOnceWithTriggersAside();
+    void triggersAsideCheckAndComeBack();
 };
 
 void tst_DocumentCounters::lineWithoutItsDocumentIsRefused_data()
@@ -390,6 +411,21 @@ void tst_DocumentCounters::raisedOncePerTransaction_data()
                                              << QStringList{"porder:7=1", "receiver:8=1"};
 }
 
+// Runs the statements of a case ("*N " before one: run N times).
+void runStatements(ado::Connection &c, const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        int times = 1;
+        QString sql = statement;
+        if (sql.startsWith(QLatin1Char('*'))) {
+            times = sql.section(QLatin1Char(' '), 0, 0).mid(1).toInt();
+            sql = sql.section(QLatin1Char(' '), 1);
+        }
+        for (int i = 0; i < times; ++i)
+            c.Execute(sql);
+    }
+}
+
 // The statements in one of the program's transactions: each document's
 // Revision is raised once at most, also the one of a document another
 // document's lines or header take from, and a new document's not at all.
@@ -408,16 +444,7 @@ void tst_DocumentCounters::raisedOncePerTransaction()
     ado::Connection &c = *fx.connection();
     {
         ado::Transaction transaction(c);
-        for (const QString &statement : statements) {
-            int times = 1;
-            QString sql = statement;
-            if (sql.startsWith(QLatin1Char('*'))) {
-                times = sql.section(QLatin1Char(' '), 0, 0).mid(1).toInt();
-                sql = sql.section(QLatin1Char(' '), 1);
-            }
-            for (int i = 0; i < times; ++i)
-                c.Execute(sql);
-        }
+        runStatements(c, statements);
         transaction.commit();
     }
     QCOMPARE(raises(fx), raised);
@@ -433,6 +460,163 @@ void tst_DocumentCounters::raisedOncePerTransaction()
     QCOMPARE(raises(fx), QStringList{QStringLiteral("sorder:5=1")});
     if (!db.isServer())
         QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM RevisionRaised")).toInt(), 0);
+}
+
+void tst_DocumentCounters::raisedOnceWithTriggersAside_data()
+{
+    QTest::addColumn<QStringList>("tables");     // set aside (empty: all)
+    QTest::addColumn<QStringList>("statements"); // "*N " before one: run N times
+    QTest::addColumn<QStringList>("changed");    // "table:key" the writer names
+    QTest::addColumn<QStringList>("raised");     // the raises counted
+    const QStringList all;
+    QTest::newRow("lines added to a stored invoice")
+        << all << QStringList{"*200 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 1, 2)"}
+        << QStringList{} << QStringList{"customerrma:9=1", "invoice:1=1"};
+    QTest::newRow("new documents imported")
+        << QStringList{"SOrder", "OrderDetail"}
+        << QStringList{"INSERT INTO SOrder (InvKey, InvNomer) VALUES (30, 'SO-30')",
+                       "*100 INSERT INTO OrderDetail (InvNomer, InvKey, Quantity) VALUES ('SO-30', 30, 1)",
+                       "UPDATE SOrder SET Total = 100 WHERE InvKey = 30"}
+        << QStringList{} << QStringList{};
+    QTest::newRow("stored order replaced")
+        << QStringList{"SOrder", "OrderDetail"}
+        << QStringList{"UPDATE SOrder SET Total = 9 WHERE InvKey = 5", "DELETE FROM OrderDetail WHERE InvNomer = 'SO-5'"}
+        << QStringList{"SOrder:5"} << QStringList{"sorder:5=1"};
+    QTest::newRow("order taken into a new invoice")
+        << all
+        << QStringList{"INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, OrdKey) VALUES (40, '000040', 0, 0, 5)",
+                       "*20 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, OrdDetKey) VALUES ('000040', 40, 1, 5011)"}
+        << QStringList{} << QStringList{"sorder:5=1"};
+    QTest::newRow("work order from the order")
+        << all
+        << QStringList{"INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, OrdKey) VALUES (41, 'W-41', 2, 0, 5)",
+                       "*5 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, OrdDetKey) VALUES ('W-41', 41, 1, 5011)"}
+        << QStringList{} << QStringList{"sorder:5=1"};
+    QTest::newRow("stored receipt receives an order")
+        << all << QStringList{"*10 INSERT INTO ReceiverDetail (ReceiverNomer, ToDayReceiv, POrdDetKey) VALUES ('R-8', 1, 21)"}
+        << QStringList{} << QStringList{"porder:7=1", "receiver:8=1"};
+    QTest::newRow("new receipt of an order")
+        << all
+        << QStringList{"INSERT INTO Receiver (ReceiverKey, ReceiverNomer, POrdKey) VALUES (50, 'R-50', 7)"}
+        << QStringList{} << QStringList{"porder:7=1"};
+    QTest::newRow("raised before the set-aside")
+        << all
+        << QStringList{"*3 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 1, 2)"}
+        << QStringList{"Invoice:1"} << QStringList{"customerrma:9=1", "invoice:1=1"};
+    QTest::newRow("tables not set aside count as ever")
+        << QStringList{"SOrder", "OrderDetail"}
+        << QStringList{"*4 INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 1, 2)"}
+        << QStringList{} << QStringList{"customerrma:9=1", "invoice:1=1"};
+}
+
+// The same counting with the triggers set aside for the write and settled
+// before the commit: each document stored before is raised once, a new one
+// not at all, and the triggers are there again after the commit.
+void tst_DocumentCounters::raisedOnceWithTriggersAside()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QStringList, tables);
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, raised);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    const TestSupport::TestDatabase &db = fx.db;
+    db.exec(QString::fromLatin1(kLinkedDocuments));
+    numberFromStored(db);
+    countRaises(db);
+    const auto counted = qScopeGuard([&db] { uncountRaises(db); });
+
+    ado::Connection &c = *fx.connection();
+    {
+        ado::Transaction transaction(c);
+        if (QTest::currentDataTag() == QLatin1String("raised before the set-aside"))
+            c.Execute(QStringLiteral("UPDATE Invoice SET Total = 21 WHERE InvKey = 1")); // raised and marked
+        Schema::TriggersAside aside(c, tables, Schema::TriggersAside::Lines::MustHaveDocument);
+        QVERIFY(aside.count() > 0);
+        runStatements(c, statements);
+        for (const QString &d : changed)
+            aside.changed(d.section(QLatin1Char(':'), 0, 0), d.section(QLatin1Char(':'), 1).toLongLong());
+        aside.settle();
+        transaction.commit();
+    }
+    QCOMPARE(raises(fx), raised);
+
+    // The triggers count again in the next transaction, as they did.
+    db.exec(QStringLiteral("DELETE FROM RaiseCount"));
+    {
+        ado::Transaction transaction(c);
+        c.Execute(QStringLiteral("INSERT INTO OrderDetail (InvNomer, InvKey, Quantity) VALUES ('SO-5', 5, 1)"));
+        c.Execute(QStringLiteral("INSERT INTO OrderDetail (InvNomer, InvKey, Quantity) VALUES ('SO-5', 5, 1)"));
+        transaction.commit();
+    }
+    QCOMPARE(raises(fx), QStringList{QStringLiteral("sorder:5=1")});
+}
+
+// A line written without its document while the triggers are set aside
+// fails the settle (the caller's transaction then rolls back) unless the
+// lines are taken as they come; a payment line raises the PaidRevision of
+// the stored document it applies; the triggers come back after a commit,
+// a failed settle and a rollback, and refuse a line without its document
+// from another writer.
+void tst_DocumentCounters::triggersAsideCheckAndComeBack()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    const TestSupport::TestDatabase &db = fx.db;
+    db.exec(QString::fromLatin1(kLinkedDocuments));
+    numberFromStored(db);
+    ado::Connection &c = *fx.connection();
+    const auto refusedByTriggers = [&] {
+        const CounterClient refused = runClient(db, QStringLiteral("INSERT INTO OrderDetail (InvNomer, Quantity) VALUES "
+                                                                   "('SO-404', 1)"));
+        return !refused.ok && refused.error.contains(kNoDocumentRefusal);
+    };
+    const QString orphan = QStringLiteral("INSERT INTO OrderDetail (InvNomer, Quantity) VALUES ('SO-404', 1)");
+    const QString count = QStringLiteral("SELECT count(*) FROM OrderDetail WHERE InvNomer = 'SO-404'");
+
+    // Refused at the settle; nothing stays.
+    {
+        ado::Transaction transaction(c);
+        Schema::TriggersAside aside(c, {}, Schema::TriggersAside::Lines::MustHaveDocument);
+        c.Execute(orphan);
+        QString refusal;
+        try {
+            aside.settle();
+        } catch (const ado::Error &e) {
+            refusal = e.description();
+        }
+        QVERIFY2(refusal.contains(kNoDocumentRefusal), qPrintable(refusal));
+    }
+    QCOMPARE(fx.scalar(count).toInt(), 0);
+    QVERIFY(refusedByTriggers());
+
+    // Rolled back without a settle.
+    {
+        ado::Transaction transaction(c);
+        Schema::TriggersAside aside(c, {QStringLiteral("OrderDetail")}, Schema::TriggersAside::Lines::MustHaveDocument);
+        c.Execute(orphan);
+    }
+    QCOMPARE(fx.scalar(count).toInt(), 0);
+    QVERIFY(refusedByTriggers());
+
+    // Taken as they come; a payment of the stored invoice raises what it paid.
+    const int paidBefore = fx.scalar(QStringLiteral("SELECT PaidRevision FROM Invoice WHERE InvKey = 1")).toInt();
+    {
+        ado::Transaction transaction(c);
+        Schema::TriggersAside aside(c, {}, Schema::TriggersAside::Lines::AsTheyCome);
+        c.Execute(orphan);
+        c.Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer) VALUES (60, 'P-60')"));
+        c.Execute(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES "
+                                 "('P-60', 1, 'Invoice', 5, 0)"));
+        aside.settle();
+        transaction.commit();
+    }
+    QCOMPARE(fx.scalar(count).toInt(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT PaidRevision FROM Invoice WHERE InvKey = 1")).toInt(), paidBefore + 1);
+    QVERIFY(refusedByTriggers());
+    QCOMPARE(fx.scalar(count).toInt(), 1);
 }
 
 TRO_TEST_MAIN(tst_DocumentCounters)

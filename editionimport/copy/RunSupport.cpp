@@ -1,6 +1,7 @@
 #include "editionimport/copy/RunSupport.h"
 
 #include "database/schema/Schema.h"
+#include "database/schema/TriggersAside.h"
 #include "platform/ado/Transaction.h"
 
 namespace EditionImport {
@@ -93,24 +94,19 @@ void RunState::keepBarCodeOnce(const TableWriter &items, DestRow &row)
         options.barCodesLeftOut->append(QStringLiteral("%1 (%2)").arg(item, text));
 }
 
-void inTransaction(RunState &state, const std::function<void()> &body)
+void inTransaction(RunState &state, const std::function<void()> &body, Schema::TriggersAside::Set aside)
 {
     try {
         ado::Transaction transaction(state.dest);
-        // A source may hold lines whose document is gone (older versions left
-        // some): they are copied as they are, so the triggers that refuse a
-        // line without its document are set aside for the copy and made
-        // again before the commit (a failed copy rolls both back).
-        const ado::Engine engine = state.dest.engine();
-        const QList<Schema::Trigger> checks = Schema::lineTriggers(engine);
-        for (const Schema::Trigger &t : checks)
-            state.dest.executeScript(engine == ado::Engine::PostgreSQL
-                                         ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(t.name, t.table)
-                                         : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t.name));
+        // The document triggers are set aside for the copy: they would check
+        // and count every line, one at a time. A source may hold lines whose
+        // document is gone (older versions left some): they are copied as
+        // they are. The documents the destination held before that the copy
+        // adds lines to or pays are raised when it ends; the triggers are
+        // made again before the commit (a failed copy rolls both back).
+        Schema::TriggersAside triggers(state.dest, {}, Schema::TriggersAside::Lines::AsTheyCome, aside);
         body();
-        for (const Schema::Trigger &t : checks)
-            for (const QString &statement : t.statements)
-                state.dest.executeScript(statement);
+        triggers.settle();
         transaction.commit();
     } catch (const RunError &) {
         throw;

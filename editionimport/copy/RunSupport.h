@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/schema/TriggersAside.h"
 #include "editionimport/EditionImport.h"
 #include "editionimport/copy/Writer.h"
 
@@ -47,7 +48,11 @@ private:
 };
 
 // Runs body inside one transaction of the destination; any error becomes a
-// RunError naming the step reached, with the transaction rolled back.
-void inTransaction(RunState &state, const std::function<void()> &body);
+// RunError naming the step reached, with the transaction rolled back. The
+// destination's document triggers are set aside meanwhile (`aside`: all of
+// them for a copy that only adds rows; only the line checks for a merge that
+// writes over stored documents, whose counters the triggers then raise).
+void inTransaction(RunState &state, const std::function<void()> &body,
+                   Schema::TriggersAside::Set aside = Schema::TriggersAside::Set::Documents);
 
 }

@@ -1058,7 +1058,7 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
                 s.row();
             }
         }
-    });
+    }, Schema::TriggersAside::Set::LineChecks);
     return skipped;
 }
 

@@ -169,6 +169,7 @@ private slots:
     void buyers();
     void wholeFile();
     void duplicateNumbers();
+    void countersOfAnImport();
     void vatAndShipping_data();
     void vatAndShipping();
     void newItemQuestion();
@@ -513,6 +514,40 @@ void TestMarketplace::duplicateNumbers()
     QCOMPARE(fx.rows("select InvKey, Total from SOrder where InvNomer='EB1001'"), QStringList{"1|2"});
     QCOMPARE(fx.rows("select ProductCode from OrderDetail where InvNomer='EB1001'"), QStringList{"WID"});
     QCOMPARE(fx.count("SOrder"), 5);
+}
+
+// On a database with the document triggers: the import's lines go in
+// without them, the order it replaces is raised once, the orders it adds
+// are not raised, and the triggers are there again after it.
+void TestMarketplace::countersOfAnImport()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    fx.script("INSERT INTO SOrder (InvNomer, Total) VALUES ('EB1001', 99), ('EB7', 1);"
+              "INSERT INTO OrderDetail (InvNomer, ProductCode) VALUES ('EB1001', 'old line'), ('EB7', 'kept');");
+    const auto revision = [&fx](const char *number) {
+        return fx.rows(QStringLiteral("select Revision from SOrder where InvNomer='%1'").arg(QLatin1String(number))).value(0).toInt();
+    };
+    const int replaced = revision("EB1001"), untouched = revision("EB7");
+    QStringList lines{line(header)};
+    lines << row(sale("1001", "Ann", "Widget", "1", "£2.00")) << row(sale("1002", "Bob", "Widget", "1", "£3.00"))
+          << row(sale("1003", "Cid", "Widget", "2", "£3.00"));
+    SalesImport replace = importer(rates, nullptr, false);
+    QCOMPARE(replace.run(lines.join("\r\n")).imported, 3);
+    QCOMPARE(revision("EB1001"), replaced + 1);
+    QCOMPARE(revision("EB7"), untouched);
+    QCOMPARE(fx.rows("select InvNomer, Revision from SOrder where InvNomer in ('EB1002', 'EB1003') order by InvNomer"),
+             (QStringList{"EB1002|0", "EB1003|0"}));
+    QCOMPARE(fx.rows("select ProductCode from OrderDetail where InvNomer='EB1001'"), QStringList{"WID"});
+    // The triggers again: a line without its order is refused, a line of a
+    // stored order raises it.
+    QVERIFY_THROWS_EXCEPTION(ado::Error, fx.script("INSERT INTO OrderDetail (InvNomer, ProductCode) VALUES ('EB404', 'x')"));
+    fx.script("INSERT INTO OrderDetail (InvNomer, ProductCode) VALUES ('EB7', 'more')");
+    QCOMPARE(revision("EB7"), untouched + 1);
 }
 
 void TestMarketplace::vatAndShipping_data()
