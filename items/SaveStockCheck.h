@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -38,8 +39,9 @@
 // the first has committed.
 //
 // The check costs a save a few statements however many lines it has: the
-// item kinds, the locks and the stock of every place it checks are each read
-// by one statement (for up to a thousand items or places at a time).
+// document's rows come with the kinds of their items, and the locks and the
+// stock of every place it checks are each one statement (on a database file
+// the stock of up to a thousand places at a time).
 namespace SaveStockCheck {
 
 // Where a document keeps its stock rows: a condition on InvoiceDetail
@@ -82,7 +84,9 @@ public:
 
 private:
     using Place = QPair<int, int>; // item key, location key
-    static QHash<Place, double> taken(ado::Connection &c, const QList<Rows> &rows);
+    // What the rows take out of each place; with `kept`, also the items among
+    // them that keep stock.
+    static QHash<Place, double> taken(ado::Connection &c, const QList<Rows> &rows, QSet<int> *kept = nullptr);
 
     bool m_active;
     QString m_document;
