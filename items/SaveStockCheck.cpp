@@ -77,29 +77,25 @@ QString title()
 
 Check::Check(bool active, QString document) : m_active(active), m_document(std::move(document)) {}
 
-QHash<Check::Place, double> Check::taken(ado::Connection &c, const QList<Rows> &rows, QSet<int> *kept)
+void Check::addRow(Taken &taken, const QVariant &item, const QVariant &location, const QVariant &quantity,
+                   const QVariant &status)
 {
-    QHash<Place, double> out;
+    const int key = int(Module1::NzDouble(item));
+    if (key <= 0 || (!status.isNull() && Module1::NzDouble(status) >= 2))
+        return;
+    taken[{key, int(Module1::NzDouble(location))}] += Module1::NzDouble(quantity);
+}
+
+Check::Taken Check::taken(ado::Connection &c, const QList<Rows> &rows)
+{
+    Taken out;
     for (const Rows &r : rows) {
-        QString sql = r.kind == Rows::Issues
-            ? QStringLiteral("SELECT ProductKey, Warehouse, Quantity FROM InvoiceDetail WHERE %1 AND (%2)")
-            : QStringLiteral("SELECT ProductKey, Warehouse, -ToDayReceiv FROM ReceiverDetail WHERE %1 AND (%2)");
-        sql = sql.arg(liveRows, r.where);
-        // The kind of each row's item comes with it, so that no statement of
-        // its own reads the kinds of the items.
-        if (kept)
-            sql = QStringLiteral("SELECT d.*, p.ProductKey, p.NonStock, p.NonDepleting, p.ProdType FROM (%1) d "
-                                 "LEFT JOIN Product p ON p.ProductKey = d.ProductKey")
-                      .arg(sql);
-        const ado::QueryResult q = c.query(sql, r.params);
-        for (qsizetype i = 0; i < q.rows; ++i) {
-            const int item = int(Module1::NzDouble(q.value(i, 0)));
-            if (item <= 0)
-                continue;
-            out[{item, int(Module1::NzDouble(q.value(i, 1)))}] += Module1::NzDouble(q.value(i, 2));
-            if (kept && !q.value(i, 3).isNull() && keepsStock(q.value(i, 4), q.value(i, 5), q.value(i, 6)))
-                kept->insert(item);
-        }
+        const QString sql = r.kind == Rows::Issues
+            ? QStringLiteral("SELECT ProductKey, Warehouse, Quantity, Status FROM InvoiceDetail WHERE %1 AND (%2)")
+            : QStringLiteral("SELECT ProductKey, Warehouse, -ToDayReceiv, Status FROM ReceiverDetail WHERE %1 AND (%2)");
+        const ado::QueryResult q = c.query(sql.arg(liveRows, r.where), r.params);
+        for (qsizetype i = 0; i < q.rows; ++i)
+            addRow(out, q.value(i, 0), q.value(i, 1), q.value(i, 2), q.value(i, 3));
     }
     return out;
 }
@@ -111,23 +107,55 @@ void Check::readStored(ado::Connection &c, const QList<Rows> &rows)
         m_stored = taken(c, rows);
 }
 
+void Check::setStored(Taken stored)
+{
+    m_stored = m_active ? std::move(stored) : Taken();
+}
+
 QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
 {
     if (!m_active)
         return {};
-    // Where the save takes out more of an item that keeps stock than the
-    // document had taken.
-    QSet<int> kept;
-    const QHash<Place, double> now = taken(c, rows, &kept);
+    return verifyTaken(c, taken(c, rows));
+}
+
+QString Check::verifyTaken(ado::Connection &c, const Taken &now)
+{
+    if (!m_active)
+        return {};
+    // Where the save takes out more than the document had taken.
     QMap<Place, double> more; // in item, then location order
     for (auto it = now.begin(); it != now.end(); ++it) {
         const double extra = it.value() - m_stored.value(it.key());
-        if (extra > kQuantityNoise && kept.contains(it.key().first))
+        if (extra > kQuantityNoise)
             more.insert(it.key(), extra);
     }
     if (more.isEmpty())
         return {};
+
+    // The items among them that keep stock, read by one statement given
+    // their keys as one JSON value.
+    QStringList items;
+    for (auto it = more.begin(); it != more.end(); ++it)
+        if (items.isEmpty() || items.last().toInt() != it.key().first)
+            items << QString::number(it.key().first);
+    const QString itemList = QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')));
     const bool server = c.engine() == ado::Engine::PostgreSQL;
+    QSet<int> kept;
+    {
+        const ado::QueryResult q = c.query(
+            QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType FROM Product WHERE ProductKey IN (%1)")
+                .arg(server ? QStringLiteral("SELECT CAST(k AS INTEGER) FROM json_array_elements_text(CAST(? AS json)) AS v(k)")
+                            : QStringLiteral("SELECT value FROM json_each(?)")),
+            {itemList});
+        for (qsizetype i = 0; i < q.rows; ++i)
+            if (keepsStock(q.value(i, 1), q.value(i, 2), q.value(i, 3)))
+                kept.insert(int(Module1::NzDouble(q.value(i, 0))));
+    }
+    for (auto it = more.begin(); it != more.end();)
+        it = kept.contains(it.key().first) ? std::next(it) : more.erase(it);
+    if (more.isEmpty())
+        return {};
 
     // One save at a time per item on a server: the locks are taken in the
     // order of the item keys (the keys are read in the order given), so that
