@@ -77,19 +77,25 @@ QString title()
 
 Check::Check(bool active, QString document) : m_active(active), m_document(std::move(document)) {}
 
-QHash<Check::Place, double> Check::taken(ado::Connection &c, const QList<Rows> &rows)
+void Check::addRow(Taken &taken, const QVariant &item, const QVariant &location, const QVariant &quantity,
+                   const QVariant &status)
 {
-    QHash<Place, double> out;
+    const int key = int(Module1::NzDouble(item));
+    if (key <= 0 || (!status.isNull() && Module1::NzDouble(status) >= 2))
+        return;
+    taken[{key, int(Module1::NzDouble(location))}] += Module1::NzDouble(quantity);
+}
+
+Check::Taken Check::taken(ado::Connection &c, const QList<Rows> &rows)
+{
+    Taken out;
     for (const Rows &r : rows) {
         const QString sql = r.kind == Rows::Issues
-            ? QStringLiteral("SELECT ProductKey, Warehouse, Quantity FROM InvoiceDetail WHERE %1 AND (%2)")
-            : QStringLiteral("SELECT ProductKey, Warehouse, -ToDayReceiv FROM ReceiverDetail WHERE %1 AND (%2)");
+            ? QStringLiteral("SELECT ProductKey, Warehouse, Quantity, Status FROM InvoiceDetail WHERE %1 AND (%2)")
+            : QStringLiteral("SELECT ProductKey, Warehouse, -ToDayReceiv, Status FROM ReceiverDetail WHERE %1 AND (%2)");
         const ado::QueryResult q = c.query(sql.arg(liveRows, r.where), r.params);
-        for (qsizetype i = 0; i < q.rows; ++i) {
-            const int item = int(Module1::NzDouble(q.value(i, 0)));
-            if (item > 0)
-                out[{item, int(Module1::NzDouble(q.value(i, 1)))}] += Module1::NzDouble(q.value(i, 2));
-        }
+        for (qsizetype i = 0; i < q.rows; ++i)
+            addRow(out, q.value(i, 0), q.value(i, 1), q.value(i, 2), q.value(i, 3));
     }
     return out;
 }
@@ -101,12 +107,23 @@ void Check::readStored(ado::Connection &c, const QList<Rows> &rows)
         m_stored = taken(c, rows);
 }
 
+void Check::setStored(Taken stored)
+{
+    m_stored = m_active ? std::move(stored) : Taken();
+}
+
 QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
 {
     if (!m_active)
         return {};
+    return verifyTaken(c, taken(c, rows));
+}
+
+QString Check::verifyTaken(ado::Connection &c, const Taken &now)
+{
+    if (!m_active)
+        return {};
     // Where the save takes out more than the document had taken.
-    const QHash<Place, double> now = taken(c, rows);
     QMap<Place, double> more; // in item, then location order
     for (auto it = now.begin(); it != now.end(); ++it) {
         const double extra = it.value() - m_stored.value(it.key());
@@ -116,76 +133,84 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
     if (more.isEmpty())
         return {};
 
-    // The items among them that keep stock, with their names.
-    QList<int> items;
+    // The items among them that keep stock, read by one statement given
+    // their keys as one JSON value.
+    QStringList items;
     for (auto it = more.begin(); it != more.end(); ++it)
-        if (items.isEmpty() || items.last() != it.key().first)
-            items << it.key().first;
-    QHash<int, QString> kept;
-    for (qsizetype from = 0; from < items.size(); from += kPlacesAtOnce) {
-        QVariantList keys;
-        for (int k : items.mid(from, kPlacesAtOnce))
-            keys << k;
+        if (items.isEmpty() || items.last().toInt() != it.key().first)
+            items << QString::number(it.key().first);
+    const QString itemList = QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')));
+    const bool server = c.engine() == ado::Engine::PostgreSQL;
+    QSet<int> kept;
+    {
         const ado::QueryResult q = c.query(
-            QStringLiteral("SELECT ProductKey, FullName, NonStock, NonDepleting, ProdType FROM Product WHERE ProductKey "
-                           "IN (%1)")
-                .arg(marks(keys.size())),
-            keys);
+            QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType FROM Product WHERE ProductKey IN (%1)")
+                .arg(server ? QStringLiteral("SELECT CAST(k AS INTEGER) FROM json_array_elements_text(CAST(? AS json)) AS v(k)")
+                            : QStringLiteral("SELECT value FROM json_each(?)")),
+            {itemList});
         for (qsizetype i = 0; i < q.rows; ++i)
-            if (keepsStock(q.value(i, 2), q.value(i, 3), q.value(i, 4)))
-                kept.insert(int(Module1::NzDouble(q.value(i, 0))), Module1::NzText(q.value(i, 1)).toString());
+            if (keepsStock(q.value(i, 1), q.value(i, 2), q.value(i, 3)))
+                kept.insert(int(Module1::NzDouble(q.value(i, 0))));
     }
-    if (kept.isEmpty())
+    for (auto it = more.begin(); it != more.end();)
+        it = kept.contains(it.key().first) ? std::next(it) : more.erase(it);
+    if (more.isEmpty())
         return {};
 
     // One save at a time per item on a server: the locks are taken in the
-    // order of the item keys (the rows of the list are taken in the order
-    // given), so that two saves never wait for each other the other way
-    // round; they last until the transaction ends. They come in a statement
-    // before the stock is read, which then sees what the save that held
-    // them committed.
-    if (c.engine() == ado::Engine::PostgreSQL) {
-        QList<int> locked;
-        for (int k : std::as_const(items))
-            if (kept.contains(k))
-                locked << k;
-        for (qsizetype from = 0; from < locked.size(); from += kPlacesAtOnce) {
-            QVariantList keys;
-            for (int k : locked.mid(from, kPlacesAtOnce))
-                keys << k;
-            c.scalar(QStringLiteral("WITH v(k) AS (VALUES %1) SELECT Count(pg_advisory_xact_lock(%2, k)) FROM v")
-                         .arg(QStringList(keys.size(), QStringLiteral("(CAST(? AS INTEGER))")).join(QLatin1Char(',')))
-                         .arg(kItemStockClass),
-                     keys);
-        }
+    // order of the item keys (the keys are read in the order given), so that
+    // two saves never wait for each other the other way round; they last
+    // until the transaction ends. They come in a statement before the stock
+    // is read, which then sees what the save that held them committed.
+    if (server) {
+        QStringList keys;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            if (keys.isEmpty() || keys.last().toInt() != it.key().first)
+                keys << QString::number(it.key().first);
+        c.scalar(QStringLiteral("SELECT Count(pg_advisory_xact_lock(%1, CAST(k AS INTEGER))) "
+                                "FROM json_array_elements_text(CAST(? AS json)) AS v(k)")
+                     .arg(kItemStockClass),
+                 {QStringLiteral("[%1]").arg(keys.join(QLatin1Char(',')))});
     }
 
     // The stock at each place, now counting this save's rows: what came in
-    // less what went out, read for many places by one statement.
-    QList<Place> places;
-    for (auto it = more.begin(); it != more.end(); ++it)
-        if (kept.contains(it.key().first))
-            places << it.key();
+    // less what went out, read for every place by one statement (on a
+    // database file, for up to a thousand places at a time). A server is
+    // given the places as one JSON value, which it reads faster than as
+    // bound values of their own.
+    const QList<Place> places = more.keys();
+    const QString sums = QStringLiteral("(SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i AND Warehouse = v.w "
+                                        "AND %1), (SELECT Sum(Quantity) FROM InvoiceDetail WHERE ProductKey = v.i AND "
+                                        "Warehouse = v.w AND %1)")
+                             .arg(liveRows);
     QHash<Place, double> stockAt;
-    for (qsizetype from = 0; from < places.size(); from += kPlacesAtOnce) {
-        const QList<Place> part = places.mid(from, kPlacesAtOnce);
+    const qsizetype atOnce = server ? places.size() : kPlacesAtOnce;
+    for (qsizetype from = 0; from < places.size(); from += atOnce) {
+        const QList<Place> part = places.mid(from, atOnce);
+        QString sql;
         QVariantList values;
-        for (const Place &p : part)
-            values << p.first << p.second;
-        const ado::QueryResult q = c.query(
-            QStringLiteral("WITH v(i, w) AS (VALUES %1) SELECT v.i, v.w, "
-                           "(SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %2), "
-                           "(SELECT Sum(Quantity) FROM InvoiceDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %2) FROM v")
-                .arg(QStringList(part.size(), QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))"))
-                         .join(QLatin1Char(',')),
-                     liveRows),
-            values);
+        if (server) {
+            QStringList json;
+            for (const Place &p : part)
+                json << QStringLiteral("{\"i\":%1,\"w\":%2}").arg(p.first).arg(p.second);
+            sql = QStringLiteral("SELECT v.i, v.w, %1 FROM json_to_recordset(CAST(? AS json)) AS v(i INTEGER, w INTEGER)")
+                      .arg(sums);
+            values << QStringLiteral("[%1]").arg(json.join(QLatin1Char(',')));
+        } else {
+            for (const Place &p : part)
+                values << p.first << p.second;
+            sql = QStringLiteral("WITH v(i, w) AS (VALUES %1) SELECT v.i, v.w, %2 FROM v")
+                      .arg(QStringList(part.size(), QStringLiteral("(?,?)"))
+                               .join(QLatin1Char(',')),
+                           sums);
+        }
+        const ado::QueryResult q = c.query(sql, values);
         for (qsizetype i = 0; i < q.rows; ++i)
             stockAt.insert({int(Module1::NzDouble(q.value(i, 0))), int(Module1::NzDouble(q.value(i, 1)))},
                            Module1::NzDouble(q.value(i, 2)) - Module1::NzDouble(q.value(i, 3)));
     }
 
-    QSet<int> locations;
+    QSet<int> locations, shortItems;
     struct Short
     {
         Place place;
@@ -194,27 +219,33 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
     };
     QList<Short> shorts;
     for (auto it = more.begin(); it != more.end(); ++it) {
-        if (!kept.contains(it.key().first))
-            continue;
         const double stock = stockAt.value(it.key()); // with this save's rows
         if (stock < -kQuantityNoise) {
             shorts.append({it.key(), stock + it.value(), it.value()});
+            shortItems.insert(it.key().first);
             locations.insert(it.key().second);
         }
     }
     if (shorts.isEmpty())
         return {};
 
-    QHash<int, QString> locationNames;
-    {
-        QVariantList l;
-        for (int k : std::as_const(locations))
-            l << k;
-        const ado::QueryResult q =
-            c.query(QStringLiteral("SELECT PKey, FullName FROM Warehouse WHERE PKey IN (%1)").arg(marks(l.size())), l);
-        for (qsizetype i = 0; i < q.rows; ++i)
-            locationNames.insert(int(Module1::NzDouble(q.value(i, 0))), Module1::NzText(q.value(i, 1)).toString());
-    }
+    // The names of the short items and of their locations, for the message.
+    const auto namesOf = [&c](const QString &table, const QString &key, const QSet<int> &keys) {
+        QHash<int, QString> names;
+        const QList<int> all = keys.values();
+        for (qsizetype from = 0; from < all.size(); from += kPlacesAtOnce) {
+            QVariantList l;
+            for (int k : all.mid(from, kPlacesAtOnce))
+                l << k;
+            const ado::QueryResult q = c.query(
+                QStringLiteral("SELECT %1, FullName FROM %2 WHERE %1 IN (%3)").arg(key, table, marks(l.size())), l);
+            for (qsizetype i = 0; i < q.rows; ++i)
+                names.insert(int(Module1::NzDouble(q.value(i, 0))), Module1::NzText(q.value(i, 1)).toString());
+        }
+        return names;
+    };
+    const QHash<int, QString> itemNames = namesOf(QStringLiteral("Product"), QStringLiteral("ProductKey"), shortItems);
+    const QHash<int, QString> locationNames = namesOf(QStringLiteral("Warehouse"), QStringLiteral("PKey"), locations);
     QString text = QStringLiteral("There is not enough stock to save this %1:").arg(m_document);
     for (const Short &s : std::as_const(shorts)) {
         const auto [item, location] = s.place;
@@ -222,7 +253,7 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
         const QString where = locationNames.value(location, QStringLiteral("location %1").arg(location));
         const bool hadSome = m_stored.value(s.place) > kQuantityNoise;
         text += QStringLiteral("\n%1%2 at %3: %4 left, the %5 takes %6%7.")
-                    .arg(line > 0 ? QStringLiteral("Line %1, ").arg(line) : QString(), kept.value(item), where,
+                    .arg(line > 0 ? QStringLiteral("Line %1, ").arg(line) : QString(), itemNames.value(item), where,
                          StockSql::plainNumber(s.left), m_document, StockSql::plainNumber(s.more),
                          hadSome ? QStringLiteral(" more") : QString());
     }

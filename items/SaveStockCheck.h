@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -38,8 +39,9 @@
 // the first has committed.
 //
 // The check costs a save a few statements however many lines it has: the
-// item kinds, the locks and the stock of every place it checks are each read
-// by one statement (for up to a thousand items or places at a time).
+// kinds of the items, the locks and the stock of every place it checks are
+// each one statement (on a database file the stock of up to a thousand
+// places at a time).
 namespace SaveStockCheck {
 
 // Where a document keeps its stock rows: a condition on InvoiceDetail
@@ -69,6 +71,16 @@ public:
     Check(bool active, QString document);
     bool active() const { return m_active; }
 
+    // What stock rows take out of each place: item key, location key →
+    // quantity (a receipt row counts its quantity received as taken out
+    // below 0).
+    using Place = QPair<int, int>;
+    using Taken = QHash<Place, double>;
+    // Adds one stock row to `taken` as the check counts it: only a row of an
+    // item (key above 0) whose status is below 2 or none.
+    static void addRow(Taken &taken, const QVariant &item, const QVariant &location, const QVariant &quantity,
+                       const QVariant &status);
+
     // Inside the save's transaction, before its writes.
     void readStored(ado::Connection &c, const QList<Rows> &rows);
     // Inside the transaction, after the writes: "" when the save may stand,
@@ -76,17 +88,24 @@ public:
     // is left there.
     QString verify(ado::Connection &c, const QList<Rows> &rows);
 
+    // The same for a save that reads its document's stored rows itself,
+    // inside its transaction before it writes them, and writes every row of
+    // the document: what the stored rows took out (instead of readStored),
+    // then, after the writes, what the rows it wrote take out (instead of
+    // verify reading them again).
+    void setStored(Taken stored);
+    QString verifyTaken(ado::Connection &c, const Taken &now);
+
     // The line of the document (from 1) that takes the item out at the
     // location, for the message; 0 when none.
     std::function<int(int productKey, int location)> lineOf;
 
 private:
-    using Place = QPair<int, int>; // item key, location key
-    static QHash<Place, double> taken(ado::Connection &c, const QList<Rows> &rows);
+    static Taken taken(ado::Connection &c, const QList<Rows> &rows);
 
     bool m_active;
     QString m_document;
-    QHash<Place, double> m_stored;
+    Taken m_stored;
 };
 
 }

@@ -288,14 +288,17 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
                                                                           : QStringLiteral("invoice"));
     stock.lineOf = [&d](int item, int location) { return stockLineOf(d, item, location); };
     NumberedWrite::Steps steps;
+    // The check is given the document's lines as writeDocument reads them
+    // stored (inside the transaction, before it writes them) and as it
+    // writes them: every line of the document is written, so they are its
+    // stock rows after the writes, and none is read twice.
+    m_tallyStock = stock.active();
     steps.write = [&] {
-        if (!d.pbNew)
-            stock.readStored(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{d.pbInvNomer})});
+        const bool stored = !d.pbNew;
         writeDocument(d.pbNew ? nomer : d.pbInvNomer);
+        stock.setStored(stored ? m_storedTaken : SaveStockCheck::Check::Taken());
     };
-    steps.verify = [&] {
-        return stock.verify(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{nomer})});
-    };
+    steps.verify = [&] { return stock.verifyTaken(*conn, m_writtenTaken); };
     steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = [&] { d.pbInvKey = keyBefore; };
     steps.renumber = [&] {
@@ -423,13 +426,19 @@ void SalesSave::writeDocument(const QString &oldNumber)
         double price;
     };
     QList<Stored> stored;
+    m_storedTaken.clear();
+    m_writtenTaken.clear();
     {
         const ado::QueryResult r = conn->query(
-            QStringLiteral("select InvDetKey, ProductCode, Quantity, UnitPrice from %1 where InvNomer = ? order by InvDetKey")
+            QStringLiteral("select InvDetKey, ProductCode, Quantity, UnitPrice, ProductKey, Warehouse, Status from %1 "
+                           "where InvNomer = ? order by InvDetKey")
                 .arg(k.lineTable),
             {oldNumber});
-        for (qsizetype i = 0; i < r.rows; ++i)
+        for (qsizetype i = 0; i < r.rows; ++i) {
             stored << Stored{int(number(r.value(i, 0))), text(r.value(i, 1)), number(r.value(i, 2)), number(r.value(i, 3))};
+            if (m_tallyStock)
+                SaveStockCheck::Check::addRow(m_storedTaken, r.value(i, 4), r.value(i, 5), r.value(i, 2), r.value(i, 6));
+        }
     }
     const bool order = documentKind == DocumentKind::Order;
     QStringList lineCols = lineColumns;
@@ -458,6 +467,9 @@ void SalesSave::writeDocument(const QString &oldNumber)
         conn->executeMany(update, updates);
         updates.clear();
     };
+    const qsizetype atProductKey = lineColumns.indexOf(QStringLiteral("ProductKey"));
+    const qsizetype atWarehouse = lineColumns.indexOf(QStringLiteral("Warehouse"));
+    const qsizetype atQuantity = lineColumns.indexOf(QStringLiteral("Quantity"));
     const int n = d.lineCount();
     for (int row = 0; row < n; ++row) {
         d.moveTo(row);
@@ -467,7 +479,9 @@ void SalesSave::writeDocument(const QString &oldNumber)
         for (size_t i = 0; i < field.size(); ++i)
             v << (field[i] >= 0 ? d.rsD->value(field[i]) : QVariant());
         if (number(d.rsD->value(fWarehouse)) == 0)
-            v[lineColumns.indexOf(QStringLiteral("Warehouse"))] = 1;
+            v[atWarehouse] = 1;
+        if (m_tallyStock)
+            SaveStockCheck::Check::addRow(m_writtenTaken, v[atProductKey], v[atWarehouse], v[atQuantity], status);
         v << status << d.pbInvKey;
         if (order)
             v << (fAlloc >= 0 && !d.rsD->value(fAlloc).isNull() ? d.rsD->value(fAlloc) : QVariant(QString()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocumentRevision.h"
+#include "items/SaveStockCheck.h"
 
 #include <QList>
 #include <QString>
@@ -85,6 +86,12 @@ private:
 
     SalesDocument &m_doc;
     bool m_stored = false; // the writes of this save are committed
+    // With the stock check on, what the document's stored lines took out of
+    // each place before the writes and what the lines written take out,
+    // tallied by writeDocument from the rows it reads and writes.
+    bool m_tallyStock = false;
+    SaveStockCheck::Check::Taken m_storedTaken;
+    SaveStockCheck::Check::Taken m_writtenTaken;
 };
 
 }

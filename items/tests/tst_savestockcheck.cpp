@@ -82,10 +82,10 @@ void tst_SaveStockCheck::readsEveryPlaceAtOnce()
     expected += QStringLiteral("\nNothing was saved. Another workstation may have taken these units since they were "
                                "entered: lower the quantity and save again.");
     QCOMPARE(refusal, expected);
-    // The save's own rows, then per thousand places the locks (a server)
-    // and the stock.
+    // The save's own rows, then on a server the locks and the stock of every
+    // place, on a database file the stock per thousand places.
     const int pieces = (items + 1 + 999) / 1000;
-    QCOMPARE(statements, 1 + pieces * (db.isServer() ? 2 : 1));
+    QCOMPARE(statements, 1 + (db.isServer() ? 2 : pieces));
 }
 
 TRO_TEST_GUILESS_MAIN(tst_SaveStockCheck)

@@ -1470,7 +1470,7 @@ void TestSalesSave::stockAtSave_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("price");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("status");      // of a new document; of I-5 as stored, saved live
     QTest::addColumn<QString>("negativeStock");
     QTest::addColumn<bool>("oversold");   // another invoice took 3 more: 2 below nothing
     QTest::addColumn<QString>("refusal"); // "" saved
@@ -1490,6 +1490,9 @@ void TestSalesSave::stockAtSave_data()
         << head + "invoice:\nLine 1, NUT at _Company: 1 left, the invoice takes 2 more." + tail;
     QTest::newRow("stored invoice, new price only, stock already below nothing")
         << "Invoice" << 80 << "NUT" << 4.0 << 2.0 << 0 << "1" << true << "";
+    QTest::newRow("cancelled stored invoice made live again takes all its units")
+        << "Invoice" << 80 << "NUT" << 6.0 << 1.5 << 2 << "1" << false
+        << head + "invoice:\nLine 1, NUT at _Company: 5 left, the invoice takes 6." + tail;
     QTest::newRow("cancelled invoice takes nothing") << "Invoice" << -1 << "NUT" << 9.0 << 1.5 << 2 << "1" << false << "";
     QTest::newRow("a service keeps no stock") << "Invoice" << -1 << "FIX" << 9.0 << 20.0 << 0 << "1" << false << "";
     QTest::newRow("negative stock allowed") << "Invoice" << -1 << "NUT" << 9.0 << 1.5 << 0 << "0" << false << "";
@@ -1523,6 +1526,11 @@ void TestSalesSave::stockAtSave()
                   "VALUES (90,'I-9',0,'2024-02-03 00:00:00',13,0,1);"
                   "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity, UnitPrice, InvKey, "
                   "ItemType, Warehouse, Status) VALUES (91,'I-9',7,'NUT',3,1.5,90,2,1,0);");
+    if (key > 0 && status != 0)
+        fx.script(QStringLiteral("UPDATE Invoice SET Status = %1 WHERE InvKey = %2;"
+                                 "UPDATE InvoiceDetail SET Status = %1 WHERE InvKey = %2;")
+                      .arg(status)
+                      .arg(key));
     const QStringList before = snapshot(fx);
     SaveDoc doc(regim, key);
     QVERIFY(doc.d.Form_Load());
@@ -1530,6 +1538,8 @@ void TestSalesSave::stockAtSave()
         doc.d.setHeader("Customer", 13);
         doc.d.customerNumber = "C-13";
         doc.d.setHeader("Status", status);
+    } else {
+        doc.d.setHeader("Status", 0);
     }
     doc.setLine(0, item, quantity, price, item == QLatin1String("FIX") ? 6 : 7);
     const SalesSave::Outcome o = doc.save();
