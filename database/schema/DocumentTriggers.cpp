@@ -287,16 +287,18 @@ QString anyColumnChanged(const Table &t, bool headerOnly)
 
 // ---- database file -----------------------------------------------------
 
-// True (1) when the document of line row `row` (NEW or OLD) is stored.
-QString fileDocumentStored(const LineTable &l, const QString &row)
+// True when the document of line row `row` (NEW, OLD or an alias) is
+// stored; `yes` is the engine's true ("1" in a file's triggers, "1 = 1"
+// where a server reads it too).
+QString fileDocumentStored(const LineTable &l, const QString &row, const char *yes = "1")
 {
     const QString stored = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3.%4)")
                                .arg(L(l.header), L(l.headerNumber), row, L(l.number));
     if (QLatin1String(l.line) != QLatin1String("ReceiverDetail"))
         return stored;
-    return QStringLiteral("CASE WHEN %1.ReceiverNomer = 'm' THEN 1 WHEN %1.ReceiverNomer = 't' THEN EXISTS (SELECT 1 "
+    return QStringLiteral("CASE WHEN %1.ReceiverNomer = 'm' THEN %3 WHEN %1.ReceiverNomer = 't' THEN EXISTS (SELECT 1 "
                           "FROM Invoice WHERE InvKey = %1.Transfer) ELSE %2 END")
-        .arg(row, stored);
+        .arg(row, stored, L(yes));
 }
 
 // Raises the Revision of the document of line row `row`.
@@ -666,18 +668,6 @@ namespace Schema {
 
 namespace {
 
-// True when line row `row` of `l` has its document, on either engine.
-QString documentStored(const LineTable &l, const QString &row)
-{
-    const QString stored = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3.%4)")
-                               .arg(L(l.header), L(l.headerNumber), row, L(l.number));
-    if (QLatin1String(l.line) != QLatin1String("ReceiverDetail"))
-        return stored;
-    return QStringLiteral("(CASE WHEN %1.ReceiverNomer = 'm' THEN 1 = 1 WHEN %1.ReceiverNomer = 't' THEN EXISTS (SELECT 1 "
-                          "FROM Invoice WHERE InvKey = %1.Transfer) ELSE %2 END)")
-        .arg(row, stored);
-}
-
 QString lower(const char *s)
 {
     return L(s).toLower();
@@ -774,8 +764,9 @@ void TriggersAside::settle()
         for (const LineTable &l : kLineTables) {
             if (!involves(L(l.line)))
                 continue;
-            const ado::QueryResult orphan = m_c.query(QStringLiteral("SELECT 1 FROM %1 l WHERE l.%2 AND NOT %3 LIMIT 1")
-                                                          .arg(L(l.line), newRows(l.line), documentStored(l, QStringLiteral("l"))));
+            const ado::QueryResult orphan = m_c.query(QStringLiteral("SELECT 1 FROM %1 l WHERE l.%2 AND NOT (%3) LIMIT 1")
+                                                          .arg(L(l.line), newRows(l.line),
+                                                               fileDocumentStored(l, QStringLiteral("l"), "1 = 1")));
             if (orphan.rows > 0)
                 throw ado::Error(kNoDocument, QStringLiteral("TriggersAside"));
         }
