@@ -32,6 +32,7 @@
 //   a document a return ticket links (CustomerRMAdocs) raises the ticket when
 //   it is raised or deleted.
 #include "core/DocumentRevision.h"
+#include "database/schema/PaidDocuments.h"
 #include "database/schema/Schema.h"
 #include "database/schema/TriggersAside.h"
 
@@ -62,22 +63,6 @@ const LineTable kLineTables[] = {
     {"PaymentDetail", "PaymentNomer", "Payment", "PaymentNomer"},
     {"PaymentDetailVen", "PaymentNomer", "PaymentVen", "PaymentNomer"},
     {"CustomerRMAdocs", "RMAkey", "CustomerRMA", "InvKey"},
-};
-
-// The documents a payment line is applied to, by the line's kind.
-struct PaidDocument
-{
-    const char *line;
-    const char *kind; // the line's Payment
-    const char *header;
-    const char *key;
-};
-
-const PaidDocument kPaidDocuments[] = {
-    {"PaymentDetail", "Invoice", "Invoice", "InvKey"},
-    {"PaymentDetail", "Order", "SOrder", "InvKey"},
-    {"PaymentDetailVen", "Receive", "Receiver", "ReceiverKey"},
-    {"PaymentDetailVen", "POrder", "POrder", "POrdKey"},
 };
 
 // The payment line columns whose change changes what a document was paid.

@@ -2,6 +2,7 @@
 // stored, whoever writes the line. Apart from the document triggers
 // (DocumentTriggers.cpp), which check the payment a line belongs to and keep
 // the counters: these check only the document a line applies.
+#include "database/schema/PaidDocuments.h"
 #include "database/schema/Schema.h"
 
 namespace Schema {
@@ -9,22 +10,6 @@ namespace Schema {
 // Named apart: the schema's files are compiled together.
 namespace applied {
 namespace {
-
-// The documents a payment line applies, by the line's Payment.
-struct AppliedDocument
-{
-    const char *line;
-    const char *kind; // the line's Payment
-    const char *header;
-    const char *key;
-};
-
-const AppliedDocument kApplied[] = {
-    {"PaymentDetail", "Invoice", "Invoice", "InvKey"},
-    {"PaymentDetail", "Order", "SOrder", "InvKey"},
-    {"PaymentDetailVen", "Receive", "Receiver", "ReceiverKey"},
-    {"PaymentDetailVen", "POrder", "POrder", "POrdKey"},
-};
 
 const char *const kPaymentLines[] = {"PaymentDetail", "PaymentDetailVen"};
 
@@ -41,7 +26,7 @@ QString L(const char *s)
 QString fileApplied(const QString &line)
 {
     QString cases;
-    for (const AppliedDocument &a : kApplied)
+    for (const PaidDocument &a : kPaidDocuments)
         if (line == QLatin1String(a.line))
             cases += QStringLiteral(" WHEN NEW.Payment = '%1' THEN EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.InvKey)")
                          .arg(L(a.kind), L(a.header), L(a.key));
@@ -65,7 +50,7 @@ QList<Trigger> fileTriggers(const QString &line)
 Trigger serverTrigger(const QString &line)
 {
     QStringList branches;
-    for (const AppliedDocument &a : kApplied)
+    for (const PaidDocument &a : kPaidDocuments)
         if (line == QLatin1String(a.line))
             branches << QStringLiteral("IF NEW.Payment = '%1' THEN\n  PERFORM 1 FROM %2 WHERE %3 = NEW.InvKey FOR KEY SHARE;\n")
                             .arg(L(a.kind), L(a.header), L(a.key));
