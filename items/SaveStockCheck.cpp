@@ -133,21 +133,34 @@ QString Check::verifyTaken(ado::Connection &c, const Taken &now)
     if (more.isEmpty())
         return {};
 
-    // The items among them that keep stock, read by one statement given
-    // their keys as one JSON value.
+    // The items among them, as one list of keys in ascending order.
     QStringList items;
     for (auto it = more.begin(); it != more.end(); ++it)
         if (items.isEmpty() || items.last().toInt() != it.key().first)
             items << QString::number(it.key().first);
-    const QString itemList = QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')));
     const bool server = c.engine() == ado::Engine::PostgreSQL;
+
+    // Which of them keep stock, read by one statement. On a server the same
+    // statement takes a lock of the transaction on each of the items, one
+    // save at a time per item: the locks are taken in the order of the item
+    // keys (a volatile output is computed after the sort), so that two saves
+    // never wait for each other the other way round, and they last until the
+    // transaction ends. An item that keeps no stock is locked too, which only
+    // makes two saves of it wait for each other's commit. The locks come in a
+    // statement before the stock is read, which then sees what the save that
+    // held them committed.
     QSet<int> kept;
     {
-        const ado::QueryResult q = c.query(
-            QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType FROM Product WHERE ProductKey IN (%1)")
-                .arg(server ? QStringLiteral("SELECT CAST(k AS INTEGER) FROM json_array_elements_text(CAST(? AS json)) AS v(k)")
-                            : QStringLiteral("SELECT value FROM json_each(?)")),
-            {itemList});
+        const ado::QueryResult q = server
+            ? c.query(QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType, "
+                                     "CAST(pg_advisory_xact_lock(%1, ProductKey) AS text) FROM Product "
+                                     "WHERE ProductKey IN (SELECT CAST(k AS INTEGER) FROM unnest(string_to_array(?, ',')) AS v(k)) "
+                                     "ORDER BY ProductKey")
+                          .arg(kItemStockClass),
+                      {items.join(QLatin1Char(','))})
+            : c.query(QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType FROM Product "
+                                     "WHERE ProductKey IN (SELECT value FROM json_each(?))"),
+                      {QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')))});
         for (qsizetype i = 0; i < q.rows; ++i)
             if (keepsStock(q.value(i, 1), q.value(i, 2), q.value(i, 3)))
                 kept.insert(int(Module1::NzDouble(q.value(i, 0))));
@@ -157,58 +170,48 @@ QString Check::verifyTaken(ado::Connection &c, const Taken &now)
     if (more.isEmpty())
         return {};
 
-    // One save at a time per item on a server: the locks are taken in the
-    // order of the item keys (the keys are read in the order given), so that
-    // two saves never wait for each other the other way round; they last
-    // until the transaction ends. They come in a statement before the stock
-    // is read, which then sees what the save that held them committed.
-    if (server) {
-        QStringList keys;
-        for (auto it = more.begin(); it != more.end(); ++it)
-            if (keys.isEmpty() || keys.last().toInt() != it.key().first)
-                keys << QString::number(it.key().first);
-        c.scalar(QStringLiteral("SELECT Count(pg_advisory_xact_lock(%1, CAST(k AS INTEGER))) "
-                                "FROM json_array_elements_text(CAST(? AS json)) AS v(k)")
-                     .arg(kItemStockClass),
-                 {QStringLiteral("[%1]").arg(keys.join(QLatin1Char(',')))});
-    }
-
     // The stock at each place, now counting this save's rows: what came in
-    // less what went out, read for every place by one statement (on a
-    // database file, for up to a thousand places at a time). A server is
-    // given the places as one JSON value, which it reads faster than as
-    // bound values of their own.
+    // less what went out, summed for every place by one statement (on a
+    // database file, for up to a thousand places at a time), which returns
+    // only the places left below 0. A server is given the places as two
+    // lists of keys in two texts, which it reads faster than bound values of
+    // their own.
     const QList<Place> places = more.keys();
-    const QString sums = QStringLiteral("(SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i AND Warehouse = v.w "
-                                        "AND %1), (SELECT Sum(Quantity) FROM InvoiceDetail WHERE ProductKey = v.i AND "
-                                        "Warehouse = v.w AND %1)")
-                             .arg(liveRows);
-    QHash<Place, double> stockAt;
+    const QString stock = QStringLiteral("COALESCE((SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i "
+                                         "AND Warehouse = v.w AND %1), 0) - COALESCE((SELECT Sum(Quantity) FROM "
+                                         "InvoiceDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %1), 0)")
+                              .arg(liveRows);
+    const QString below = QStringLiteral("WHERE s < -%1").arg(kQuantityNoise);
+    QHash<Place, double> stockAt; // the places left below 0
     const qsizetype atOnce = server ? places.size() : kPlacesAtOnce;
     for (qsizetype from = 0; from < places.size(); from += atOnce) {
         const QList<Place> part = places.mid(from, atOnce);
         QString sql;
         QVariantList values;
         if (server) {
-            QStringList json;
-            for (const Place &p : part)
-                json << QStringLiteral("{\"i\":%1,\"w\":%2}").arg(p.first).arg(p.second);
-            sql = QStringLiteral("SELECT v.i, v.w, %1 FROM json_to_recordset(CAST(? AS json)) AS v(i INTEGER, w INTEGER)")
-                      .arg(sums);
-            values << QStringLiteral("[%1]").arg(json.join(QLatin1Char(',')));
+            QStringList itemKeys, locationKeys;
+            for (const Place &p : part) {
+                itemKeys << QString::number(p.first);
+                locationKeys << QString::number(p.second);
+            }
+            sql = QStringLiteral("SELECT i, w, s FROM (SELECT v.i, v.w, %1 AS s FROM (SELECT CAST(i AS INTEGER) AS i, "
+                                 "CAST(w AS INTEGER) AS w FROM unnest(string_to_array(?, ','), string_to_array(?, ',')) "
+                                 "AS k(i, w)) AS v) AS t %2")
+                      .arg(stock, below);
+            values << itemKeys.join(QLatin1Char(',')) << locationKeys.join(QLatin1Char(','));
         } else {
             for (const Place &p : part)
                 values << p.first << p.second;
-            sql = QStringLiteral("WITH v(i, w) AS (VALUES %1) SELECT v.i, v.w, %2 FROM v")
-                      .arg(QStringList(part.size(), QStringLiteral("(?,?)"))
-                               .join(QLatin1Char(',')),
-                           sums);
+            sql = QStringLiteral("WITH v(i, w) AS (VALUES %1) SELECT i, w, s FROM (SELECT v.i, v.w, %2 AS s FROM v) %3")
+                      .arg(QStringList(part.size(), QStringLiteral("(?,?)")).join(QLatin1Char(',')), stock, below);
         }
         const ado::QueryResult q = c.query(sql, values);
         for (qsizetype i = 0; i < q.rows; ++i)
             stockAt.insert({int(Module1::NzDouble(q.value(i, 0))), int(Module1::NzDouble(q.value(i, 1)))},
-                           Module1::NzDouble(q.value(i, 2)) - Module1::NzDouble(q.value(i, 3)));
+                           Module1::NzDouble(q.value(i, 2)));
     }
+    if (stockAt.isEmpty())
+        return {};
 
     QSet<int> locations, shortItems;
     struct Short
@@ -219,8 +222,9 @@ QString Check::verifyTaken(ado::Connection &c, const Taken &now)
     };
     QList<Short> shorts;
     for (auto it = more.begin(); it != more.end(); ++it) {
-        const double stock = stockAt.value(it.key()); // with this save's rows
-        if (stock < -kQuantityNoise) {
+        const auto found = stockAt.constFind(it.key());
+        if (found != stockAt.cend()) {
+            const double stock = found.value(); // with this save's rows
             shorts.append({it.key(), stock + it.value(), it.value()});
             shortItems.insert(it.key().first);
             locations.insert(it.key().second);

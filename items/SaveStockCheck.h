@@ -34,14 +34,15 @@
 // Two saves at once cannot both take the last units: on a database file the
 // save's transaction holds the file's write lock, so the second save reads
 // the stock only once the first has committed; on a server database verify
-// takes a lock of the transaction on each item it checks, in the order of
-// the item keys, before it reads the stock, so the second save reads it once
-// the first has committed.
+// takes a lock of the transaction on each item the save takes more of, in
+// the order of the item keys, before it reads the stock, so the second save
+// reads it once the first has committed.
 //
 // The check costs a save a few statements however many lines it has: the
-// kinds of the items, the locks and the stock of every place it checks are
-// each one statement (on a database file the stock of up to a thousand
-// places at a time).
+// kinds of the items (on a server with the locks) and the stock of every
+// place it checks are each one statement (on a database file the stock of
+// up to a thousand places at a time), which returns only the places left
+// below 0.
 namespace SaveStockCheck {
 
 // Where a document keeps its stock rows: a condition on InvoiceDetail
