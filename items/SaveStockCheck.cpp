@@ -119,26 +119,24 @@ QString Check::verify(ado::Connection &c, const QList<Rows> &rows)
     return verifyTaken(c, taken(c, rows));
 }
 
-QString Check::verifyTaken(ado::Connection &c, const Taken &now)
+Check::More Check::moreOf(const Taken &now) const
 {
-    if (!m_active)
-        return {};
-    // Where the save takes out more than the document had taken.
-    QMap<Place, double> more; // in item, then location order
+    More more;
     for (auto it = now.begin(); it != now.end(); ++it) {
         const double extra = it.value() - m_stored.value(it.key());
         if (extra > kQuantityNoise)
             more.insert(it.key(), extra);
     }
-    if (more.isEmpty())
-        return {};
+    return more;
+}
 
-    // The items among them, as one list of keys in ascending order.
+void Check::keepKept(ado::Connection &c, More &more)
+{
+    // The items, as one list of keys in ascending order.
     QStringList items;
     for (auto it = more.begin(); it != more.end(); ++it)
         if (items.isEmpty() || items.last().toInt() != it.key().first)
             items << QString::number(it.key().first);
-    const bool server = c.engine() == ado::Engine::PostgreSQL;
 
     // Which of them keep stock, read by one statement. On a server the same
     // statement takes a lock of the transaction on each of the items, one
@@ -150,37 +148,50 @@ QString Check::verifyTaken(ado::Connection &c, const Taken &now)
     // statement before the stock is read, which then sees what the save that
     // held them committed.
     QSet<int> kept;
-    {
-        const ado::QueryResult q = server
-            ? c.query(QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType, "
-                                     "CAST(pg_advisory_xact_lock(%1, ProductKey) AS text) FROM Product "
-                                     "WHERE ProductKey IN (SELECT CAST(k AS INTEGER) FROM unnest(string_to_array(?, ',')) AS v(k)) "
-                                     "ORDER BY ProductKey")
-                          .arg(kItemStockClass),
-                      {items.join(QLatin1Char(','))})
-            : c.query(QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType FROM Product "
-                                     "WHERE ProductKey IN (SELECT value FROM json_each(?))"),
-                      {QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')))});
-        for (qsizetype i = 0; i < q.rows; ++i)
-            if (keepsStock(q.value(i, 1), q.value(i, 2), q.value(i, 3)))
-                kept.insert(int(Module1::NzDouble(q.value(i, 0))));
-    }
+    const ado::QueryResult q = c.engine() == ado::Engine::PostgreSQL
+        ? c.query(QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType, "
+                                 "CAST(pg_advisory_xact_lock(%1, ProductKey) AS text) FROM Product "
+                                 "WHERE ProductKey IN (SELECT CAST(k AS INTEGER) FROM unnest(string_to_array(?, ',')) AS v(k)) "
+                                 "ORDER BY ProductKey")
+                      .arg(kItemStockClass),
+                  {items.join(QLatin1Char(','))})
+        : c.query(QStringLiteral("SELECT ProductKey, NonStock, NonDepleting, ProdType FROM Product "
+                                 "WHERE ProductKey IN (SELECT value FROM json_each(?))"),
+                  {QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')))});
+    for (qsizetype i = 0; i < q.rows; ++i)
+        if (keepsStock(q.value(i, 1), q.value(i, 2), q.value(i, 3)))
+            kept.insert(int(Module1::NzDouble(q.value(i, 0))));
     for (auto it = more.begin(); it != more.end();)
         it = kept.contains(it.key().first) ? std::next(it) : more.erase(it);
-    if (more.isEmpty())
-        return {};
+}
 
-    // The stock at each place, now counting this save's rows: what came in
-    // less what went out, summed for every place by one statement (on a
-    // database file, for up to a thousand places at a time), which returns
-    // only the places left below 0. A server is given the places as two
-    // lists of keys in two texts, which it reads faster than bound values of
-    // their own.
+namespace {
+
+// The stock at each place: what came in less what went out, with the rows
+// as the statement sees them.
+const QString stockAtPlace = QStringLiteral("COALESCE((SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i "
+                                            "AND Warehouse = v.w AND %1), 0) - COALESCE((SELECT Sum(Quantity) FROM "
+                                            "InvoiceDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %1), 0)")
+                                 .arg(liveRows);
+
+// Of a statement's rows (item, location, stock), the stock of each place.
+void addStock(QHash<Check::Place, double> &stockAt, const ado::RowReader &r)
+{
+    stockAt.insert({int(Module1::NzDouble(r.value(0))), int(Module1::NzDouble(r.value(1)))},
+                   Module1::NzDouble(r.value(2)));
+}
+
+}
+
+QHash<Check::Place, double> Check::shortAfterWrites(ado::Connection &c, const More &more)
+{
+    // The stock at each place, now counting this save's rows, summed for
+    // every place by one statement (on a database file, for up to a thousand
+    // places at a time), which returns only the places left below 0. A
+    // server is given the places as two lists of keys in two texts, which it
+    // reads faster than bound values of their own.
+    const bool server = c.engine() == ado::Engine::PostgreSQL;
     const QList<Place> places = more.keys();
-    const QString stock = QStringLiteral("COALESCE((SELECT Sum(ToDayReceiv) FROM ReceiverDetail WHERE ProductKey = v.i "
-                                         "AND Warehouse = v.w AND %1), 0) - COALESCE((SELECT Sum(Quantity) FROM "
-                                         "InvoiceDetail WHERE ProductKey = v.i AND Warehouse = v.w AND %1), 0)")
-                              .arg(liveRows);
     const QString below = QStringLiteral("WHERE s < -%1").arg(kQuantityNoise);
     QHash<Place, double> stockAt; // the places left below 0
     const qsizetype atOnce = server ? places.size() : kPlacesAtOnce;
@@ -197,18 +208,98 @@ QString Check::verifyTaken(ado::Connection &c, const Taken &now)
             sql = QStringLiteral("SELECT i, w, s FROM (SELECT v.i, v.w, %1 AS s FROM (SELECT CAST(i AS INTEGER) AS i, "
                                  "CAST(w AS INTEGER) AS w FROM unnest(string_to_array(?, ','), string_to_array(?, ',')) "
                                  "AS k(i, w)) AS v) AS t %2")
-                      .arg(stock, below);
+                      .arg(stockAtPlace, below);
             values << itemKeys.join(QLatin1Char(',')) << locationKeys.join(QLatin1Char(','));
         } else {
             for (const Place &p : part)
                 values << p.first << p.second;
             sql = QStringLiteral("WITH v(i, w) AS (VALUES %1) SELECT i, w, s FROM (SELECT v.i, v.w, %2 AS s FROM v) %3")
-                      .arg(QStringList(part.size(), QStringLiteral("(?,?)")).join(QLatin1Char(',')), stock, below);
+                      .arg(QStringList(part.size(), QStringLiteral("(?,?)")).join(QLatin1Char(',')), stockAtPlace,
+                           below);
         }
-        const ado::QueryResult q = c.query(sql, values);
-        for (qsizetype i = 0; i < q.rows; ++i)
-            stockAt.insert({int(Module1::NzDouble(q.value(i, 0))), int(Module1::NzDouble(q.value(i, 1)))},
-                           Module1::NzDouble(q.value(i, 2)));
+        c.readRows(sql, values, [&stockAt](const ado::RowReader &r) { addStock(stockAt, r); });
+    }
+    return stockAt;
+}
+
+void Check::sendAhead(ado::Connection &c, const Taken &now)
+{
+    m_ahead = Ahead::None;
+    m_aheadRows.reset();
+    m_aheadNow = now;
+    if (!m_active || c.engine() != ado::Engine::PostgreSQL)
+        return;
+    m_aheadMore = moreOf(now);
+    if (!m_aheadMore.isEmpty())
+        keepKept(c, m_aheadMore);
+    if (m_aheadMore.isEmpty()) {
+        m_ahead = Ahead::NothingToCheck;
+        return;
+    }
+    // The locks are held: the second connection sees every save of these
+    // items that committed before them, and none can commit before this one
+    // ends. It sums the committed rows, which hold this document's rows as
+    // stored (m_stored, read inside this transaction after its claim, so no
+    // other save changes them meanwhile); the stock after the save is that
+    // less what the save takes out beyond them.
+    QStringList itemKeys, locationKeys, extras;
+    for (auto it = m_aheadMore.begin(); it != m_aheadMore.end(); ++it) {
+        itemKeys << QString::number(it.key().first);
+        locationKeys << QString::number(it.key().second);
+        extras << QString::number(it.value(), 'g', 17);
+    }
+    const QString sql = QStringLiteral("SELECT i, w, s FROM (SELECT v.i, v.w, %1 - v.x AS s FROM (SELECT CAST(i AS INTEGER) AS i, "
+                                       "CAST(w AS INTEGER) AS w, CAST(x AS DOUBLE PRECISION) AS x FROM "
+                                       "unnest(string_to_array(?, ','), string_to_array(?, ','), string_to_array(?, ',')) "
+                                       "AS k(i, w, x)) AS v) AS t WHERE s < -%2")
+                            .arg(stockAtPlace)
+                            .arg(kQuantityNoise);
+    try {
+        ado::Connection *beside = c.beside();
+        m_aheadRows = beside->sendRows(sql, {itemKeys.join(QLatin1Char(',')), locationKeys.join(QLatin1Char(',')),
+                                             extras.join(QLatin1Char(','))});
+        m_ahead = Ahead::Sent;
+    } catch (const ado::Error &e) {
+        // The stock is read after the writes on this connection instead.
+        qWarning("The stock check could not use a second connection: %s", e.what());
+        m_ahead = Ahead::Locked;
+    }
+}
+
+QString Check::verifyTaken(ado::Connection &c, const Taken &now)
+{
+    if (!m_active)
+        return {};
+    const Ahead ahead = now == m_aheadNow ? m_ahead : Ahead::None;
+    m_ahead = Ahead::None;
+    if (ahead == Ahead::NothingToCheck)
+        return {};
+    More more;
+    QHash<Place, double> stockAt; // the places left below 0, with this save's rows
+    if (ahead == Ahead::Sent) {
+        more = m_aheadMore;
+        try {
+            m_aheadRows->read([&stockAt](const ado::RowReader &r) { addStock(stockAt, r); });
+        } catch (const ado::Error &e) {
+            // The second connection failed: the stock is read here, after the
+            // writes, under the locks already taken.
+            qWarning("The stock check's read on a second connection failed: %s", e.what());
+            stockAt = shortAfterWrites(c, more);
+        }
+        m_aheadRows.reset();
+    } else if (ahead == Ahead::Locked) {
+        more = m_aheadMore;
+        stockAt = shortAfterWrites(c, more);
+    } else {
+        // Where the save takes out more than the document had taken, of the
+        // items that keep stock.
+        more = moreOf(now);
+        if (more.isEmpty())
+            return {};
+        keepKept(c, more);
+        if (more.isEmpty())
+            return {};
+        stockAt = shortAfterWrites(c, more);
     }
     if (stockAt.isEmpty())
         return {};

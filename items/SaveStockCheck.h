@@ -4,11 +4,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 // The stock check of a save while "Don't allow negative stocks" is on in the
 // company options (CompanyForm/NegativeStock a number other than 0).
@@ -96,17 +98,40 @@ public:
     // verify reading them again).
     void setStored(Taken stored);
     QString verifyTaken(ado::Connection &c, const Taken &now);
+    // For such a save that knows what its rows take out before it writes
+    // them (after setStored, before the writes): on a server, takes the
+    // locks and sends the read of the stock ahead on a second connection to
+    // the server (ado::Connection::beside), which sums the committed rows
+    // while this connection writes; verifyTaken, given the same rows, then
+    // reads its answer. On a database file, or should the second connection
+    // fail, verifyTaken reads the stock after the writes as without it.
+    void sendAhead(ado::Connection &c, const Taken &now);
 
     // The line of the document (from 1) that takes the item out at the
     // location, for the message; 0 when none.
     std::function<int(int productKey, int location)> lineOf;
 
 private:
+    // Where a save takes out more than its document had taken: place →
+    // the quantity beyond, in item, then location order.
+    using More = QMap<Place, double>;
     static Taken taken(ado::Connection &c, const QList<Rows> &rows);
+    More moreOf(const Taken &now) const;
+    // Leaves in `more` the items that keep stock (on a server locking them).
+    static void keepKept(ado::Connection &c, More &more);
+    // The places of `more` left below 0, read after the writes.
+    static QHash<Place, double> shortAfterWrites(ado::Connection &c, const More &more);
 
     bool m_active;
     QString m_document;
     Taken m_stored;
+    // What sendAhead did: nothing, found nothing to check, took the locks
+    // only, or took them and sent the read.
+    enum class Ahead { None, NothingToCheck, Locked, Sent };
+    Ahead m_ahead = Ahead::None;
+    Taken m_aheadNow;
+    More m_aheadMore;
+    std::shared_ptr<ado::PendingRows> m_aheadRows;
 };
 
 }

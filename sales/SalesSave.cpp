@@ -293,9 +293,16 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     // writes them: every line of the document is written, so they are its
     // stock rows after the writes, and none is read twice.
     m_tallyStock = stock.active();
+    // On a server the stock is read on a second connection while the lines
+    // are written (sendAhead).
     steps.write = [&] {
         const bool stored = !d.pbNew;
+        m_linesTallied = [&, stored] {
+            stock.setStored(stored ? m_storedTaken : SaveStockCheck::Check::Taken());
+            stock.sendAhead(*conn, m_writtenTaken);
+        };
         writeDocument(d.pbNew ? nomer : d.pbInvNomer);
+        m_linesTallied = {};
         stock.setStored(stored ? m_storedTaken : SaveStockCheck::Check::Taken());
     };
     steps.verify = [&] { return stock.verifyTaken(*conn, m_writtenTaken); };
@@ -471,17 +478,32 @@ void SalesSave::writeDocument(const QString &oldNumber)
     const qsizetype atWarehouse = lineColumns.indexOf(QStringLiteral("Warehouse"));
     const qsizetype atQuantity = lineColumns.indexOf(QStringLiteral("Quantity"));
     const int n = d.lineCount();
+    // A line's value of a line column, as written; a line without a
+    // location is written at the first.
+    const auto written = [&](qsizetype at) {
+        if (at < 0)
+            return QVariant();
+        if (at == atWarehouse && number(d.rsD->value(fWarehouse)) == 0)
+            return QVariant(1);
+        return field[size_t(at)] >= 0 ? d.rsD->value(field[size_t(at)]) : QVariant();
+    };
+    // The stock the lines take out, tallied before they are written.
+    if (m_tallyStock) {
+        for (int row = 0; row < n; ++row) {
+            d.moveTo(row);
+            SaveStockCheck::Check::addRow(m_writtenTaken, written(atProductKey), written(atWarehouse),
+                                          written(atQuantity), status);
+        }
+        if (m_linesTallied)
+            m_linesTallied();
+    }
     for (int row = 0; row < n; ++row) {
         d.moveTo(row);
         bookmarks << d.rsD->Bookmark();
         QVariantList v;
         v.reserve(lineCols.size() + 1);
-        for (size_t i = 0; i < field.size(); ++i)
-            v << (field[i] >= 0 ? d.rsD->value(field[i]) : QVariant());
-        if (number(d.rsD->value(fWarehouse)) == 0)
-            v[atWarehouse] = 1;
-        if (m_tallyStock)
-            SaveStockCheck::Check::addRow(m_writtenTaken, v[atProductKey], v[atWarehouse], v[atQuantity], status);
+        for (qsizetype i = 0; i < qsizetype(field.size()); ++i)
+            v << written(i);
         v << status << d.pbInvKey;
         if (order)
             v << (fAlloc >= 0 && !d.rsD->value(fAlloc).isNull() ? d.rsD->value(fAlloc) : QVariant(QString()));

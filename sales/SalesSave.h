@@ -92,6 +92,8 @@ private:
     bool m_tallyStock = false;
     SaveStockCheck::Check::Taken m_storedTaken;
     SaveStockCheck::Check::Taken m_writtenTaken;
+    // Run by writeDocument once both are tallied, before it writes the lines.
+    std::function<void()> m_linesTallied;
 };
 
 }

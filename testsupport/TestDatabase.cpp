@@ -208,6 +208,11 @@ QStringList engines()
     return {QStringLiteral("sqlite"), QStringLiteral("postgres")};
 }
 
+void TestDatabase::runOnServer(const QString &sql)
+{
+    adminExec(sql);
+}
+
 bool TestDatabase::serverAvailable()
 {
     return !qgetenv("TRO_PG_CONNINFO").isEmpty();

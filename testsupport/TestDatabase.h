@@ -50,6 +50,9 @@ public:
 
     // TRO_PG_CONNINFO is set.
     static bool serverAvailable();
+    // Runs a statement on the server's administration database, for what a
+    // session cannot do to its own database.
+    static void runOnServer(const QString &sql);
 
     bool isServer() const { return m_server; }
     // The open connection of the test.

@@ -593,6 +593,7 @@ void Connection::Close()
     forgetPgStatements(true);
     m_pendingSent = false;
     m_pendingRows.reset();
+    m_beside.reset();
     optimizeOnClose();
     m_readNotifier.reset();
     m_writeNotifier.reset();
@@ -2152,6 +2153,23 @@ std::shared_ptr<PendingRows> Connection::sendRows(const QString &sql, const QVar
     m_pendingRows = pending;
     m_pendingSent = true;
     return pending;
+}
+
+Connection *Connection::beside()
+{
+    ensureOpen();
+    if (m_engine != Engine::PostgreSQL)
+        return nullptr;
+    if (!m_beside || !m_beside->m_pg) {
+        m_beside.reset();
+        auto other = std::make_shared<Connection>();
+        other->Open(m_connectionString);
+        m_beside = std::move(other);
+    }
+    // The same time limit as this connection's.
+    if (m_beside->CommandTimeout() != m_commandTimeout)
+        m_beside->setCommandTimeout(m_commandTimeout);
+    return m_beside.get();
 }
 
 void Connection::settlePending()

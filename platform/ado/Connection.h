@@ -246,6 +246,13 @@ public:
     // on with other work before reading its rows from the returned handle
     // (see PendingRows). Throws Error when it cannot be sent.
     std::shared_ptr<PendingRows> sendRows(const QString &sql, const QVariantList &params);
+    // A second connection to the same server database, opened with this
+    // one's connection string on first use and closed with this one: a read
+    // sent ahead on it (sendRows) runs on the server while this connection
+    // writes. It sees what other connections have committed, never this
+    // connection's open transaction. Null on a database file. Throws Error
+    // when it cannot be opened.
+    Connection *beside();
     // Runs a script of several statements (the program's own table scripts).
     void executeScript(const QString &sql);
     // The first column of the first row, or Null.
@@ -456,6 +463,7 @@ private:
     void optimizeOnClose();
 
     QString m_connectionString;
+    std::shared_ptr<Connection> m_beside;
     QString m_path; // the database file
     FileInUseMark m_inUse; // held while the file is open
     bool m_damaged = false;
