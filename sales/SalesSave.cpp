@@ -448,6 +448,18 @@ void SalesSave::writeDocument(const QString &oldNumber)
         }
     }
     const bool order = documentKind == DocumentKind::Order;
+    const auto writeLastNumber = [&] {
+        if (!isNew)
+            return;
+        const QString column = documentKind == DocumentKind::Invoice ? QStringLiteral("InvNomer")
+            : order                                                  ? QStringLiteral("SOrdNomer")
+            : documentKind == DocumentKind::Estimate                 ? QStringLiteral("EstimateNomer")
+                                                                     : QString();
+        if (number(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)
+            conn->Execute(QStringLiteral("INSERT INTO LastNum (InvNomer) VALUES (NULL)"));
+        if (!column.isEmpty())
+            conn->Execute(QStringLiteral("UPDATE LastNum SET %1 = ?").arg(column), {d.headerText(QStringLiteral("InvNomer"))});
+    };
     QStringList lineCols = lineColumns;
     lineCols << QStringLiteral("Status") << QStringLiteral("InvKey");
     if (order)
@@ -487,8 +499,13 @@ void SalesSave::writeDocument(const QString &oldNumber)
             return QVariant(1);
         return field[size_t(at)] >= 0 ? d.rsD->value(field[size_t(at)]) : QVariant();
     };
-    // The stock the lines take out, tallied before they are written.
+    // The stock the lines take out, tallied before they are written. With
+    // the check on, the save takes the item locks before it writes the lines
+    // (sendAhead). The last number is written before them: the other saves
+    // that lock items write it before they lock them too, so that two saves
+    // never each hold what the other waits for.
     if (m_tallyStock) {
+        writeLastNumber();
         for (int row = 0; row < n; ++row) {
             d.moveTo(row);
             SaveStockCheck::Check::addRow(m_writtenTaken, written(atProductKey), written(atWarehouse),
@@ -551,17 +568,10 @@ void SalesSave::writeDocument(const QString &oldNumber)
         }
     }
 
-    // 20. The last number of the kind.
-    if (isNew) {
-        const QString column = documentKind == DocumentKind::Invoice ? QStringLiteral("InvNomer")
-            : order                                                  ? QStringLiteral("SOrdNomer")
-            : documentKind == DocumentKind::Estimate                 ? QStringLiteral("EstimateNomer")
-                                                                     : QString();
-        if (number(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)
-            conn->Execute(QStringLiteral("INSERT INTO LastNum (InvNomer) VALUES (NULL)"));
-        if (!column.isEmpty())
-            conn->Execute(QStringLiteral("UPDATE LastNum SET %1 = ?").arg(column), {d.headerText(QStringLiteral("InvNomer"))});
-    }
+    // 20. The last number of the kind (before the lines when the stock check
+    // is on).
+    if (!m_tallyStock)
+        writeLastNumber();
     // 21. The log row.
     Module1::writeLogRow(d.pbRegim, d.headerText(QStringLiteral("InvNomer")), logText);
 }

@@ -417,6 +417,7 @@ private slots:
     void stockAtSave();
     void lastUnitsSavedOnce_data();
     void lastUnitsSavedOnce();
+    void itemLocksAfterTheLastNumber();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -1615,6 +1616,53 @@ void TestSalesSave::lastUnitsSavedOnce()
         QCOMPARE(outcomes, (QStringList{QStringLiteral("saved"), QStringLiteral("saved")}));
         QCOMPARE(cli(fx, stock).value(0).toDouble(), -2.0);
     }
+}
+
+// On a server, a new invoice saved with negative stock refused while another
+// workstation's save of the same item holds the last numbers' row and is
+// about to lock the item, as the other saves that check stock do (they write
+// the last number, then lock the items they take out): the invoice waits for
+// the last numbers before it locks the item, so both are saved, neither
+// waiting for the other the other way round (which the server would end as
+// a deadlock after a second).
+void TestSalesSave::itemLocksAfterTheLastNumber()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the item locks are a server's");
+    TestSupport::ProgramDir dir;
+    refuseNegativeStock(dir, QStringLiteral("1"));
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    fx.script(QString::fromLatin1(stockRows));
+    fx.script("INSERT INTO LastNum (InvNomer) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM LastNum);");
+    // The other workstation: the last number written, a pause, then the lock
+    // of NUT's stock (the program's lock class of an item's stock), commit.
+    QProcess other;
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QStringLiteral("psql"), {QString::fromUtf8(qgetenv("TRO_PG_CONNINFO"))
+                                             .replace(QStringLiteral("dbname=postgres"),
+                                                      QStringLiteral("dbname=") + fx.db.databaseName()),
+                                         QStringLiteral("-Aq"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
+    QVERIFY(other.waitForStarted());
+    other.write("BEGIN;\nUPDATE LastNum SET ReceiverNomer = 'RC-9';\nSELECT pg_sleep(1.5);\n"
+                "SELECT pg_advisory_xact_lock(1414681419, 7);\nCOMMIT;\n");
+    other.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(cli(fx, "select count(*) from pg_stat_activity where state = 'active' and query like "
+                                      "'%pg_sleep(1.5)%' and pid <> pg_backend_pid()")
+                                  .value(0),
+                              QStringLiteral("1"), 10000);
+    SaveDoc doc(QStringLiteral("Invoice"), -1);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, QStringLiteral("NUT"), 1, 1.5, 7);
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(doc.messages, QStringList());
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY2(other.exitCode() == 0, other.readAll().constData());
+    QCOMPARE(cli(fx, nutStock).value(0).toDouble(), 0.0);
+    QCOMPARE(cli(fx, "select ReceiverNomer from LastNum").value(0), QStringLiteral("RC-9"));
 }
 
 namespace {
