@@ -222,10 +222,17 @@ QHash<Check::Place, double> Check::shortAfterWrites(ado::Connection &c, const Mo
     return stockAt;
 }
 
-void Check::sendAhead(ado::Connection &c, const Taken &now)
+void Check::forgetAhead()
 {
     m_ahead = Ahead::None;
     m_aheadRows.reset();
+    m_aheadNow.clear();
+    m_aheadMore.clear();
+}
+
+void Check::sendAhead(ado::Connection &c, const Taken &now)
+{
+    forgetAhead();
     m_aheadNow = now;
     if (!m_active || c.engine() != ado::Engine::PostgreSQL)
         return;

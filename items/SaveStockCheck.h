@@ -106,6 +106,8 @@ public:
     // reads its answer. On a database file, or should the second connection
     // fail, verifyTaken reads the stock after the writes as without it.
     void sendAhead(ado::Connection &c, const Taken &now);
+    // Drops what sendAhead sent (for a save that starts its writes again).
+    void forgetAhead();
 
     // The line of the document (from 1) that takes the item out at the
     // location, for the message; 0 when none.

@@ -297,6 +297,7 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     // are written (sendAhead).
     steps.write = [&] {
         const bool stored = !d.pbNew;
+        stock.forgetAhead(); // of an attempt given up
         m_linesTallied = [&, stored] {
             stock.setStored(stored ? m_storedTaken : SaveStockCheck::Check::Taken());
             stock.sendAhead(*conn, m_writtenTaken);
@@ -433,18 +434,20 @@ void SalesSave::writeDocument(const QString &oldNumber)
         double price;
     };
     QList<Stored> stored;
+    bool storedFromOrders = false;
     m_storedTaken.clear();
     m_writtenTaken.clear();
     {
         const ado::QueryResult r = conn->query(
-            QStringLiteral("select InvDetKey, ProductCode, Quantity, UnitPrice, ProductKey, Warehouse, Status from %1 "
-                           "where InvNomer = ? order by InvDetKey")
+            QStringLiteral("select InvDetKey, ProductCode, Quantity, UnitPrice, ProductKey, Warehouse, Status, OrdDetKey "
+                           "from %1 where InvNomer = ? order by InvDetKey")
                 .arg(k.lineTable),
             {oldNumber});
         for (qsizetype i = 0; i < r.rows; ++i) {
             stored << Stored{int(number(r.value(i, 0))), text(r.value(i, 1)), number(r.value(i, 2)), number(r.value(i, 3))};
             if (m_tallyStock)
                 SaveStockCheck::Check::addRow(m_storedTaken, r.value(i, 4), r.value(i, 5), r.value(i, 2), r.value(i, 6));
+            storedFromOrders = storedFromOrders || number(r.value(i, 7)) > 0;
         }
     }
     const bool order = documentKind == DocumentKind::Order;
@@ -501,17 +504,23 @@ void SalesSave::writeDocument(const QString &oldNumber)
     };
     // The stock the lines take out, tallied before they are written. With
     // the check on, the save takes the item locks before it writes the lines
-    // (sendAhead). The last number is written before them: the other saves
-    // that lock items write it before they lock them too, so that two saves
-    // never each hold what the other waits for.
+    // (sendAhead), and while it holds them it must not wait for what another
+    // save holds that may wait for those locks: the last number is written
+    // before them (the other saves that lock items write it before they lock
+    // them too), and a document whose lines come or came from an order,
+    // which writing or deleting them marks changed, takes the locks after
+    // its writes as the other saves do.
     if (m_tallyStock) {
         writeLastNumber();
+        const qsizetype atOrderLine = lineColumns.indexOf(QStringLiteral("OrdDetKey"));
+        bool fromOrders = storedFromOrders;
         for (int row = 0; row < n; ++row) {
             d.moveTo(row);
             SaveStockCheck::Check::addRow(m_writtenTaken, written(atProductKey), written(atWarehouse),
                                           written(atQuantity), status);
+            fromOrders = fromOrders || number(written(atOrderLine)) > 0;
         }
-        if (m_linesTallied)
+        if (m_linesTallied && !fromOrders)
             m_linesTallied();
     }
     for (int row = 0; row < n; ++row) {

@@ -417,7 +417,8 @@ private slots:
     void stockAtSave();
     void lastUnitsSavedOnce_data();
     void lastUnitsSavedOnce();
-    void itemLocksAfterTheLastNumber();
+    void itemLocksAfterWhatOthersHold_data();
+    void itemLocksAfterWhatOthersHold();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -1618,26 +1619,41 @@ void TestSalesSave::lastUnitsSavedOnce()
     }
 }
 
+void TestSalesSave::itemLocksAfterWhatOthersHold_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::newRow("the last numbers") << "UPDATE LastNum SET ReceiverNomer = 'RC-9'";
+    QTest::newRow("the order of the invoice's line") << "UPDATE SOrder SET Status = 0 WHERE InvKey = 195";
+}
+
 // On a server, a new invoice saved with negative stock refused while another
-// workstation's save of the same item holds the last numbers' row and is
-// about to lock the item, as the other saves that check stock do (they write
-// the last number, then lock the items they take out): the invoice waits for
-// the last numbers before it locks the item, so both are saved, neither
-// waiting for the other the other way round (which the server would end as
-// a deadlock after a second).
-void TestSalesSave::itemLocksAfterTheLastNumber()
+// workstation's save holds what the invoice's writes need (the last numbers'
+// row; the order its line comes from, which writing the line marks changed)
+// and is about to lock the item, as the other saves that check stock do
+// (they write, then lock the items they take out): the invoice does not hold
+// the item's lock while it waits, so both are saved, neither waiting for
+// the other the other way round (which the server would end as a deadlock
+// after a second, giving up one of the saves).
+void TestSalesSave::itemLocksAfterWhatOthersHold()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, held);
     if (engine != QLatin1String("postgres"))
         QSKIP("the item locks are a server's");
     TestSupport::ProgramDir dir;
     refuseNegativeStock(dir, QStringLiteral("1"));
     SharedConnectionFixture fx(engine, saveViews());
     load(fx);
+    // The triggers that mark the order changed when a line from it is written.
+    DocumentTriggers triggers(fx);
     fx.script(QString::fromLatin1(stockRows));
-    fx.script("INSERT INTO LastNum (InvNomer) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM LastNum);");
-    // The other workstation: the last number written, a pause, then the lock
-    // of NUT's stock (the program's lock class of an item's stock), commit.
+    fx.script("INSERT INTO LastNum (InvNomer) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM LastNum);"
+              "INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
+              "VALUES (195,'SO-195',0,'2024-02-02 00:00:00',13,0,1,1,1);"
+              "INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, "
+              "Extention, InvKey, ItemType, Taxable, Warehouse) VALUES (196,'SO-195',7,'NUT','Nut',1,1.5,1.5,195,2,'Y',1);");
+    // The other workstation: what it holds, a pause, then the lock of NUT's
+    // stock (the program's lock class of an item's stock), commit.
     QProcess other;
     other.setProcessChannelMode(QProcess::MergedChannels);
     other.start(QStringLiteral("psql"), {QString::fromUtf8(qgetenv("TRO_PG_CONNINFO"))
@@ -1645,8 +1661,8 @@ void TestSalesSave::itemLocksAfterTheLastNumber()
                                                       QStringLiteral("dbname=") + fx.db.databaseName()),
                                          QStringLiteral("-Aq"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
     QVERIFY(other.waitForStarted());
-    other.write("BEGIN;\nUPDATE LastNum SET ReceiverNomer = 'RC-9';\nSELECT pg_sleep(1.5);\n"
-                "SELECT pg_advisory_xact_lock(1414681419, 7);\nCOMMIT;\n");
+    other.write("BEGIN;\n" + held.toUtf8()
+                + ";\nSELECT pg_sleep(1.5);\nSELECT pg_advisory_xact_lock(1414681419, 7);\nCOMMIT;\n");
     other.closeWriteChannel();
     QTRY_COMPARE_WITH_TIMEOUT(cli(fx, "select count(*) from pg_stat_activity where state = 'active' and query like "
                                       "'%pg_sleep(1.5)%' and pid <> pg_backend_pid()")
@@ -1657,12 +1673,13 @@ void TestSalesSave::itemLocksAfterTheLastNumber()
     doc.d.setHeader("Customer", 13);
     doc.d.customerNumber = "C-13";
     doc.setLine(0, QStringLiteral("NUT"), 1, 1.5, 7);
+    doc.d.setLineValue(0, QStringLiteral("OrdDetKey"), 196);
     QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
     QCOMPARE(doc.messages, QStringList());
     QVERIFY(other.waitForFinished(30000));
     QVERIFY2(other.exitCode() == 0, other.readAll().constData());
     QCOMPARE(cli(fx, nutStock).value(0).toDouble(), 0.0);
-    QCOMPARE(cli(fx, "select ReceiverNomer from LastNum").value(0), QStringLiteral("RC-9"));
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail where OrdDetKey = 196").value(0), QStringLiteral("1"));
 }
 
 namespace {
