@@ -224,6 +224,11 @@ QHash<Check::Place, double> Check::shortAfterWrites(ado::Connection &c, const Mo
 
 void Check::forgetAhead()
 {
+    // A read beside the file still running is waited for: it holds the
+    // file's read lock, which the save's commit needs gone.
+    if (m_aheadFile.valid())
+        m_aheadFile.wait();
+    m_aheadFile = {};
     m_ahead = Ahead::None;
     m_aheadRows.reset();
     m_aheadNow.clear();
@@ -234,8 +239,9 @@ void Check::sendAhead(ado::Connection &c, const Taken &now)
 {
     forgetAhead();
     m_aheadNow = now;
-    if (!m_active || c.engine() != ado::Engine::PostgreSQL)
+    if (!m_active)
         return;
+    const bool server = c.engine() == ado::Engine::PostgreSQL;
     m_aheadMore = moreOf(now);
     if (!m_aheadMore.isEmpty())
         keepKept(c, m_aheadMore);
@@ -243,12 +249,35 @@ void Check::sendAhead(ado::Connection &c, const Taken &now)
         m_ahead = Ahead::NothingToCheck;
         return;
     }
-    // The locks are held: the second connection sees every save of these
-    // items that committed before them, and none can commit before this one
-    // ends. It sums the committed rows, which hold this document's rows as
-    // stored (m_stored, read inside this transaction after its claim, so no
-    // other save changes them meanwhile); the stock after the save is that
-    // less what the save takes out beyond them.
+    // The locks are held (on a database file the write lock, which the save
+    // took with its first write): the other connection sees every save of
+    // these items that committed before them, and none can commit before
+    // this one ends. It sums the committed rows, which hold this document's
+    // rows as stored (m_stored, read inside this transaction after its
+    // claim, so no other save changes them meanwhile); the stock after the
+    // save is that less what the save takes out beyond them.
+    if (!server) {
+        if (m_aheadMore.size() > kPlacesAtOnce) {
+            // More values than one statement binds: read after the writes.
+            m_ahead = Ahead::Locked;
+            return;
+        }
+        std::vector<double> values;
+        values.reserve(size_t(m_aheadMore.size()) * 3);
+        for (auto it = m_aheadMore.begin(); it != m_aheadMore.end(); ++it) {
+            values.push_back(it.key().first);
+            values.push_back(it.key().second);
+            values.push_back(it.value());
+        }
+        const QString sql = QStringLiteral("WITH v(i, w, x) AS (VALUES %1) SELECT i, w, s FROM (SELECT v.i, v.w, %2 - v.x "
+                                           "AS s FROM v) WHERE s < -%3")
+                                .arg(QStringList(m_aheadMore.size(), QStringLiteral("(?,?,?)")).join(QLatin1Char(',')),
+                                     stockAtPlace)
+                                .arg(kQuantityNoise);
+        m_aheadFile = c.readNumbersBeside(sql, std::move(values));
+        m_ahead = Ahead::SentToFile;
+        return;
+    }
     QStringList itemKeys, locationKeys, extras;
     for (auto it = m_aheadMore.begin(); it != m_aheadMore.end(); ++it) {
         itemKeys << QString::number(it.key().first);
@@ -279,11 +308,27 @@ QString Check::verifyTaken(ado::Connection &c, const Taken &now)
         return {};
     const Ahead ahead = now == m_aheadNow ? m_ahead : Ahead::None;
     m_ahead = Ahead::None;
+    if (ahead != Ahead::SentToFile && m_aheadFile.valid()) {
+        m_aheadFile.wait();
+        m_aheadFile = {};
+    }
     if (ahead == Ahead::NothingToCheck)
         return {};
     More more;
     QHash<Place, double> stockAt; // the places left below 0, with this save's rows
-    if (ahead == Ahead::Sent) {
+    if (ahead == Ahead::SentToFile) {
+        more = m_aheadMore;
+        const ado::Connection::NumbersRead read = m_aheadFile.get();
+        if (read.error.isEmpty()) {
+            for (const std::vector<double> &row : read.rows)
+                stockAt.insert({int(row[0]), int(row[1])}, row[2]);
+        } else {
+            // The file was locked against reading, or could not be read: the
+            // stock is read here, after the writes.
+            qWarning("The stock check's read beside the database file failed: %s", qPrintable(read.error));
+            stockAt = shortAfterWrites(c, more);
+        }
+    } else if (ahead == Ahead::Sent) {
         more = m_aheadMore;
         try {
             m_aheadRows->read([&stockAt](const ado::RowReader &r) { addStock(stockAt, r); });

@@ -99,12 +99,14 @@ public:
     void setStored(Taken stored);
     QString verifyTaken(ado::Connection &c, const Taken &now);
     // For such a save that knows what its rows take out before it writes
-    // them (after setStored, before the writes): on a server, takes the
-    // locks and sends the read of the stock ahead on a second connection to
-    // the server (ado::Connection::beside), which sums the committed rows
-    // while this connection writes; verifyTaken, given the same rows, then
-    // reads its answer. On a database file, or should the second connection
-    // fail, verifyTaken reads the stock after the writes as without it.
+    // them (after setStored and after its first write, before the lines):
+    // takes the locks and sends the read of the stock ahead, to run while
+    // this connection writes, summing the committed rows: on a server on a
+    // second connection to the server (ado::Connection::beside), on a
+    // database file on a read-only connection of its own in another thread
+    // (ado::Connection::readNumbersBeside). verifyTaken, given the same
+    // rows, then takes its answer; should that read fail, it reads the stock
+    // after the writes as without it.
     void sendAhead(ado::Connection &c, const Taken &now);
     // Drops what sendAhead sent (for a save that starts its writes again).
     void forgetAhead();
@@ -129,11 +131,12 @@ private:
     Taken m_stored;
     // What sendAhead did: nothing, found nothing to check, took the locks
     // only, or took them and sent the read.
-    enum class Ahead { None, NothingToCheck, Locked, Sent };
+    enum class Ahead { None, NothingToCheck, Locked, Sent, SentToFile };
     Ahead m_ahead = Ahead::None;
     Taken m_aheadNow;
     More m_aheadMore;
     std::shared_ptr<ado::PendingRows> m_aheadRows;
+    std::future<ado::Connection::NumbersRead> m_aheadFile;
 };
 
 }

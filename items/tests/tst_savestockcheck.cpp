@@ -24,11 +24,11 @@ private slots:
 void tst_SaveStockCheck::readsEveryPlaceAtOnce_data()
 {
     QTest::addColumn<int>("items");
-    // How the stock is read on a server: after the writes on the save's own
-    // connection, or sent ahead on a second connection before the writes,
-    // with that connection refused (never opened) or lost before the read is
-    // sent. The second connection is opened once per process, so the refused
-    // row comes first and the lost one last.
+    // How the stock is read: after the writes on the save's own connection,
+    // or sent ahead on another connection before the writes (on a server
+    // with that connection refused, never opened, or lost before the read is
+    // sent). The server's second connection is opened once per process, so
+    // the refused row comes first and the lost one last.
     QTest::addColumn<QString>("read");
     QTest::newRow("one item") << 1 << "after";
     QTest::newRow("40 items") << 40 << "after";
@@ -143,9 +143,14 @@ void tst_SaveStockCheck::readsEveryPlaceAtOnce()
     // database file the stock per thousand places.
     const int pieces = (items + 1 + 999) / 1000;
     // The stored rows, read again after the writes unless the save hands
-    // them over.
-    const int storedReads = read == QLatin1String("after") ? 2 : 1;
-    QCOMPARE(statements, storedReads + (db.isServer() ? (read == QLatin1String("ahead") ? 1 : 2) : pieces));
+    // them over. Read ahead, a database file's stock is read on a connection
+    // of its own (up to a thousand places; beyond, after the writes).
+    const bool after = read == QLatin1String("after");
+    const int storedReads = after ? 2 : 1;
+    if (db.isServer())
+        QCOMPARE(statements, storedReads + (read == QLatin1String("ahead") ? 1 : 2));
+    else
+        QCOMPARE(statements, storedReads + (after || items + 1 > 1000 ? pieces : 0));
 }
 
 TRO_TEST_GUILESS_MAIN(tst_SaveStockCheck)

@@ -2172,6 +2172,45 @@ Connection *Connection::beside()
     return m_beside.get();
 }
 
+std::future<Connection::NumbersRead> Connection::readNumbersBeside(const QString &sql, std::vector<double> values) const
+{
+    if (m_engine != Engine::SQLite)
+        return {};
+    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
+    return std::async(std::launch::async, [path, text, values = std::move(values)] {
+        NumbersRead out;
+        sqlite3 *raw = nullptr;
+        const int opened = sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        SqliteHandle db(raw);
+        if (opened != SQLITE_OK) {
+            out.error = QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened));
+            return out;
+        }
+        // No busy wait: the lock in the way may be this process's own writer.
+        sqlite3_busy_timeout(db.get(), 0);
+        sqlite3_stmt *rawStmt = nullptr;
+        int rc = sqlite3_prepare_v2(db.get(), text.constData(), int(text.size()), &rawStmt, nullptr);
+        SqliteStatement stmt(rawStmt);
+        for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+            rc = sqlite3_bind_double(stmt.get(), int(i) + 1, values[i]);
+        if (rc == SQLITE_OK) {
+            const int columns = sqlite3_column_count(stmt.get());
+            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+                std::vector<double> row(static_cast<size_t>(columns));
+                for (int col = 0; col < columns; ++col)
+                    row[size_t(col)] = sqlite3_column_double(stmt.get(), col);
+                out.rows.push_back(std::move(row));
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            out.rows.clear();
+            out.error = QString::fromUtf8(sqlite3_errmsg(db.get()));
+        }
+        return out;
+    });
+}
+
 void Connection::settlePending()
 {
     if (!m_pendingSent)

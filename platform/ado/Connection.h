@@ -253,6 +253,20 @@ public:
     // connection's open transaction. Null on a database file. Throws Error
     // when it cannot be opened.
     Connection *beside();
+    // What a read beside a database file gave: its rows of numbers, or why
+    // it could not run.
+    struct NumbersRead
+    {
+        std::vector<std::vector<double>> rows;
+        QString error;
+    };
+    // On a database file: runs a read of numbers (values bound in order) on
+    // a read-only connection of its own to the file, in another thread, while
+    // this connection goes on. It sees what is committed, never this
+    // connection's open transaction; it gives up at once (with an error)
+    // where the file is locked against reading, rather than wait for a lock
+    // this connection may hold. An invalid future on a server.
+    std::future<NumbersRead> readNumbersBeside(const QString &sql, std::vector<double> values) const;
     // Runs a script of several statements (the program's own table scripts).
     void executeScript(const QString &sql);
     // The first column of the first row, or Null.

@@ -273,6 +273,7 @@ class tst_ConnectionFaults : public QObject
 private slots:
     void initTestCase_data();
     void concurrentSavesWait();
+    void readBesideTheFile();
     void frozenServer();
     void cancelDuringFrozenServer();
     void abandonedSessionEndedByTheNextConnection();
@@ -617,6 +618,44 @@ void tst_ConnectionFaults::deadlockInTheProgramsWords()
     // The connection saves again.
     c->Execute(QStringLiteral("UPDATE Saves SET V = 5 WHERE K = 1"));
     QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT sum(V) FROM Saves")).toInt(), 6);
+}
+
+// A read beside a database file (another connection of the program, in
+// another thread): it sees what is committed, not the open transaction of the
+// connection that sent it, and where the file is locked against reading (another
+// workstation committing) it says so at once rather than wait.
+void tst_ConnectionFaults::readBesideTheFile()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres")) {
+        if (!TestDatabase::serverAvailable())
+            QSKIP("TRO_PG_CONNINFO is not set");
+        TestDatabase db(engine);
+        QVERIFY(!db.connection()->readNumbersBeside(QStringLiteral("SELECT 1"), {}).valid());
+        return;
+    }
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE N (K {key}, V {double})")));
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("INSERT INTO N (V) VALUES (1.5), (2.25)"));
+    const QString sql = QStringLiteral("SELECT count(*), sum(V) FROM N WHERE V > ?");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO N (V) VALUES (100)"));
+    Connection::NumbersRead read = c->readNumbersBeside(sql, {1.0}).get();
+    c->RollbackTrans();
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.rows, (std::vector<std::vector<double>>{{2, 3.75}}));
+
+    TestSupport::OtherWorkstation other;
+    QVERIFY2(other.holdFile(db.filePath(), {}, TestSupport::OtherWorkstation::FileHold::Commit), qPrintable(other.error()));
+    QElapsedTimer clock;
+    clock.start();
+    read = c->readNumbersBeside(sql, {1.0}).get();
+    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(read.rows.empty());
+    QVERIFY2(read.error.contains(QLatin1String("locked")), qPrintable(read.error));
+    other.release();
+    QCOMPARE(c->readNumbersBeside(sql, {2.0}).get().rows, (std::vector<std::vector<double>>{{1, 2.25}}));
 }
 
 // Another workstation stopped inside its commit keeps the database file's
